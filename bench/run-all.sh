@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Prints every performance figure of Konfidor in one run, each on its own line:
+#
+#   NAME value (peer value) ratio goal PASS|MISS
+#
+# The peers run in the same run on the same machine, so the ratios hold where the
+# absolute times drift. Builds the benchmarks (installing the peers' Debian packages
+# when missing); the GUI figures run the real program under Xvfb against the
+# project's device simulator on loopback, driven with xdotool.
+#
+#   bash bench/run-all.sh            all figures (about three minutes)
+#   IDLE_SECONDS=10 bash bench/run-all.sh
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
+idle_seconds=${IDLE_SECONDS:-30}
+
+peers=(qt6-tools-dev qt6-declarative-dev xvfb xauth xdotool time)
+missing=()
+for p in "${peers[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+"$root/tools/bootstrap.sh" >/dev/null
+# Configuring again finds peers installed since the build directory was made.
+cmake "$build_dir" >/dev/null
+cmake --build "$build_dir" >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/konfidor-bench.XXXXXX")
+simulators=()
+cleanup() {
+    for pid in "${simulators[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# report NAME VALUE PEER RATIO GOAL: GOAL is "<= N", "< N" or ">= N" on the ratio.
+report() {
+    local verdict
+    verdict=$(awk -v r="$4" -v op="${5%% *}" -v g="${5#* }" 'BEGIN {
+        ok = (op == "<=") ? r <= g : (op == "<") ? r < g : r >= g
+        print (ok ? "PASS" : "MISS") }')
+    printf '%s %s (%s) %s goal %s %s\n' "$1" "$2" "$3" "$4" "$5" "$verdict"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
+
+# CPU time (ms) of one Google Benchmark entry in a CSV run.
+bench_ms() {
+    awk -F, -v name="\"$2\"" '$1 == name { print $4 * ($5 == "us" ? 0.001 : $5 == "ns" ? 0.000001 : 1) }' "$1"
+}
+
+export QT_QPA_PLATFORM=offscreen
+for b in sheet xml script; do
+    "$build_dir/bench/konfidor_bench_$b" --benchmark_format=csv --benchmark_min_time=1 \
+        2>/dev/null >"$work/$b.csv"
+done
+ours=$(bench_ms "$work/sheet.csv" SheetBuilder)
+peer=$(bench_ms "$work/sheet.csv" UiLoader)
+report sheet_build_500_widgets "${ours}ms" "QUiLoader ${peer}ms" "$(ratio "$ours" "$peer")" "<= 1.0"
+ours=$(bench_ms "$work/xml.csv" TXMLDocumentLoad)
+peer=$(bench_ms "$work/xml.csv" QDomDocumentSetContent)
+report load_1mb_configuration "${ours}ms" "QDomDocument ${peer}ms" "$(ratio "$ours" "$peer")" "<= 0.5"
+peer=$(bench_ms "$work/xml.csv" QXmlStreamReaderScan)
+report load_1mb_vs_stream_scan "${ours}ms" "QXmlStreamReader ${peer}ms" "$(ratio "$ours" "$peer")" "<= 1.3"
+ours=$(bench_ms "$work/script.csv" konfidor/assignment)
+peer=$(bench_ms "$work/script.csv" qjs/assignment)
+report script_statement "${ours}ms" "QJSEngine ${peer}ms" "$(ratio "$ours" "$peer")" "<= 0.02"
+
+# start_device [konfidor-devsim options...]: sets $port.
+start_device() {
+    local pid
+    read -r port pid < <("$root/tools/devsim/start-device.sh" "$build_dir" \
+        --config "$root/examples/demo-485-device.xm" --password demo "$@")
+    simulators+=("$pid")
+}
+
+# The check mode against a device that floods the link: seconds for N lines.
+flood_check_seconds() {
+    start_device --flood "$1"
+    (cd "$work" && command time -f %e -o "$work/flood.time" "$build_dir/bin/konfidor" --check \
+        --address 127.0.0.1 --port "$port" --password demo >/dev/null 2>&1)
+    tail -1 "$work/flood.time"
+}
+# Whole runs, start-up included: the growth is measured well above its cost.
+t1=$(flood_check_seconds 200000)
+t2=$(flood_check_seconds 400000)
+report flood_check_growth "400k:${t2}s" "200k:${t1}s" "$(ratio "$t2" "$t1")" "<= 2.2"
+rate=$(awk -v t="$t2" 'BEGIN { printf "%d", 400000 / t }')
+report flood_check_lines_per_second "$rate" "-" "$rate" ">= 200000"
+
+# A 6.4 MB configuration of 160 k elements, loaded offline: peak resident memory.
+big="$work/big.xm"
+{
+    printf '<?xml version="1.0" encoding="windows-1250"?>\r\n<XML>\r\n'
+    printf '<DEVICE type="DEMO-485" version="1.0" serial="D485-000731"/>\r\n'
+    awk 'BEGIN { for (i = 0; i < 159999; i++)
+        printf "<R%d a=\"%08d\" b=\"h%06d\" c=\"0\"/>\r\n", i % 100, i, i }'
+    printf '</XML>\r\n'
+} >"$big"
+mb=$(awk -v s="$(stat -c %s "$big")" 'BEGIN { printf "%.1f", s / 1e6 }')
+(cd "$work" && command time -f %M -o "$work/mem.kb" "$build_dir/bin/konfidor" --check \
+    --offline "$big" >/dev/null 2>&1 || true)
+# time(1) puts a line about a failing exit status in front of the figure.
+kb=$(tail -1 "$work/mem.kb")
+report memory_check_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
+
+# The GUI figures: the real program and its windows on a real X server.
+gui="$work/gui.sh"
+cat >"$gui" <<'GUI'
+#!/usr/bin/env bash
+# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | flood | memory
+set -euo pipefail
+cd "$WORK"
+program=("$BUILD/bin/konfidor" --address 127.0.0.1 --port "$PORT" --password demo "$@")
+"${program[@]}" >/dev/null 2>&1 &
+pid=$!
+main=$(xdotool search --sync --onlyvisible --name '^Konfidor$' | head -1)
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+start=$(date +%s%N)
+# Offline the sheet comes by itself; otherwise "Připojit" is the default button.
+[ "$GUI_MODE" = memory ] || xdotool key Return
+# xdotool's own --sync looks only twice a second.
+until xdotool search --onlyvisible --name 'DEMO-485' >/dev/null 2>&1; do sleep 0.01; done
+shown=$(date +%s%N)
+case "$GUI_MODE" in
+connect | flood) echo $(((shown - start) / 1000000)) ;;
+memory) sleep 1; awk '/VmHWM/ { print $2 }' "/proc/$pid/status" ;;
+idle | idlebox)
+    sleep 1
+    # The operator's focus in the address field; idlebox: the question after "Uložit".
+    xdotool mousemove 540 325 click 1
+    sleep 1
+    [ "$GUI_MODE" = idlebox ] && { xdotool key Return; sleep 2; }
+    a=$(cpu); sleep "$SECONDS_IDLE"; b=$(cpu)
+    awk -v d=$((b - a)) -v t="$(getconf CLK_TCK)" -v s="$SECONDS_IDLE" \
+        'BEGIN { printf "%.2f", d * 100 / t / s }' ;;
+esac
+kill "$pid" 2>/dev/null || true
+GUI
+chmod +x "$gui"
+run_gui() {
+    local mode=$1
+    shift
+    WORK="$work" BUILD="$build_dir" PORT="$port" GUI_MODE="$mode" SECONDS_IDLE="$idle_seconds" \
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$gui" "$@"
+}
+
+start_device --reset-delay 600000
+idle=$(run_gui idle)
+report idle_cpu_modal_sheet "${idle}%" "-" "$idle" "< 0.5"
+start_device --reset-delay 600000
+idle=$(run_gui idlebox)
+report idle_cpu_message_box "${idle}%" "-" "$idle" "< 0.5"
+
+times=()
+for _ in 1 2 3 4 5; do
+    start_device
+    times+=("$(run_gui connect)")
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
+report connect_to_sheet_median "${median}ms" "-" "$median" "<= 100"
+
+start_device --flood 200000
+g1=$(run_gui flood)
+start_device --flood 400000
+g2=$(run_gui flood)
+report flood_gui_growth "400k:${g2}ms" "200k:${g1}ms" "$(ratio "$g2" "$g1")" "<= 2.2"
+rate=$(awk -v t="$g2" 'BEGIN { printf "%d", 400000000 / t }')
+report flood_gui_lines_per_second "$rate" "-" "$rate" ">= 200000"
+
+start_device
+kb=$(run_gui memory --offline "$big")
+report memory_gui_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
