@@ -1,12 +1,12 @@
 #include "platform/xml/TXMLDocument.h"
 
 #include "platform/Error.h"
+#include "platform/files/WholeFile.h"
 #include "platform/xml/XmlNodeData.h"
 #include "platform/xml/XmlTreeBuilder.h"
 #include "platform/xml/XmlWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -138,7 +138,5 @@ void TXMLDocument::saveToFile(const QString& fileName) const {
 
     const QByteArray bytes = utf8 ? text.replace(u'\n', QStringLiteral("\r\n")).toUtf8()
                                   : utf16LittleEndianWithMark(text);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(file.errorString());
+    WholeFile::write(fileName, bytes);
 }

@@ -48,7 +48,7 @@ public:
     // Writes the declaration and every top-level node, each followed by a line
     // end: UTF-8 with CR LF line ends when the declared encoding is empty or
     // exactly "UTF-8", otherwise UTF-16 little-endian with a byte-order mark,
-    // declared "UTF-16".
+    // declared "UTF-16". The file is written whole or not at all (WholeFile).
     void saveToFile(const QString& fileName) const;
 
 private:

@@ -1,0 +1,129 @@
+#include "platform/files/WholeFile.h"
+
+#include "platform/Error.h"
+#include "platform/files/FileFailure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace WholeFile {
+
+QString failureText(const QString& fileName, const QString& cause) {
+    return QStringLiteral("Nelze zapsat soubor %1: %2").arg(QDir::toNativeSeparators(fileName), cause);
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+// The temporary file beside the target; removed unless it was given the name.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const QString& target) {
+        const QFileInfo info(target);
+        path_ = QFile::encodeName(
+            QDir(info.absolutePath()).filePath(u'.' + info.fileName() + QStringLiteral(".XXXXXX")));
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC); // 0600, never an existing file
+        exists_ = fd_ >= 0;
+    }
+    ~TemporaryFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (exists_ && !named_)
+            ::unlink(path_.constData());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool created() const { return exists_; }
+    int fd() const { return fd_; }
+    const QByteArray& path() const { return path_; }
+
+    bool writeAll(const QByteArray& bytes) {
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, data, static_cast<size_t>(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (written == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            data += written;
+            left -= written;
+        }
+        return true;
+    }
+    // Flushed to the disk and closed: a full disk that a delayed write meets shows here.
+    bool commit() {
+        if (::fsync(fd_) != 0)
+            return false;
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void named() { named_ = true; }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool exists_ = false;
+    bool named_ = false;
+};
+
+} // namespace
+
+void write(const QString& fileName, const QByteArray& bytes, Existing existing) {
+    const auto fail = [&](const char* call) {
+        throw Error(failureText(fileName, lastFileFailure(call)));
+    };
+    const QByteArray target = QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+    TemporaryFile temporary(fileName);
+    if (!temporary.created())
+        fail("mkstemp");
+    // A regular file that is there keeps its permissions; anything else at the
+    // name (a link, a FIFO) is no file of ours to take them from.
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(temporary.fd(), old.st_mode & 07777);
+    if (!temporary.writeAll(bytes) || !temporary.commit())
+        fail("write");
+    if (existing == Existing::Keep) {
+        // link() fails rather than replace: the name a concurrent writer took stays its.
+        if (::link(temporary.path().constData(), target.constData()) != 0) {
+            if (errno == EEXIST)
+                throw AlreadyExists{};
+            fail("link");
+        }
+        ::unlink(temporary.path().constData());
+    } else if (::rename(temporary.path().constData(), target.constData()) != 0) {
+        fail("rename");
+    }
+    temporary.named();
+}
+
+#else
+
+void write(const QString& fileName, const QByteArray& bytes, Existing existing) {
+    if (existing == Existing::Keep && QFileInfo::exists(fileName))
+        throw AlreadyExists{};
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(failureText(fileName, file.errorString()));
+}
+
+#endif
+
+} // namespace WholeFile
