@@ -220,7 +220,13 @@ void TfMain::Button3Click(QObject*) {
 }
 
 void TfMain::LoadOffline(const QString& fileName) {
-    reloadDeviceDocument(fileName);
+    QFile stored(fileName);
+    if (!stored.open(QIODevice::ReadOnly))
+        throw Error(stored.errorString());
+    const QByteArray bytes = stored.readAll();
+    received_.take(bytes);
+    XML_Device.setFileName(fileName);
+    XML_Device.loadFromBytes(bytes);
     LoadSheet();
 }
 
@@ -293,12 +299,10 @@ void TfMain::RestoreConfiguration(const QString& file) {
     sheets_->SendDeviceDocument();
 }
 
-void TfMain::reloadDeviceDocument(const QString& fileName) {
-    QFile received(fileName);
-    received_.take(received.open(QIODevice::ReadOnly) ? received.readAll() : QByteArray());
-    XML_Device.setActive(false);
-    XML_Device.setFileName(fileName);
-    XML_Device.setActive(true);
+void TfMain::takeDeviceConfiguration(const QByteArray& stored) {
+    received_.take(stored);
+    XML_Device.setFileName(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
+    XML_Device.loadFromBytes(stored);
 }
 
 void TfMain::runScript(const QByteArray& text) {

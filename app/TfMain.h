@@ -83,7 +83,7 @@ public:
     QString passwordText() const override;
     bool applyInProgress() const override { return ApplyInProgress; }
     void setApplyInProgress(bool inProgress) override { ApplyInProgress = inProgress; }
-    void reloadDeviceDocument(const QString& fileName) override;
+    void takeDeviceConfiguration(const QByteArray& stored) override;
     void loadSheet() override { LoadSheet(); }
     void runScript(const QByteArray& text) override;
     void showNotice(const QString& text) override;

@@ -1,6 +1,10 @@
 #include "link/ConfigurationHistory.h"
 
+#include "link/ClientDeclaration.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/PrivateFolder.h"
+#include "platform/files/WholeFile.h"
 #include "platform/xml/TXMLDocument.h"
 
 #include <QDateTime>
@@ -74,24 +78,35 @@ void ConfigurationHistory::keepReceived(const QByteArray& configuration, const Q
 
 void ConfigurationHistory::keepSent(const QByteArray& document, const QString& address,
                                     Answer answer) {
-    keep(document, address == lastAddress_ ? lastFolder_ : safeName(address), answerName(answer));
+    // The document went out as Windows-1250 without a declaration; kept so, its
+    // first Czech letter would stop it from loading again.
+    keep(QByteArray(ClientDeclaration) + document, address == lastAddress_ ? lastFolder_ : safeName(address), answerName(answer));
 }
 
 void ConfigurationHistory::keep(const QByteArray& bytes, const QString& folderName, const char* what) {
     const QDir folder(QDir(directory_).filePath(folderName));
     const QString time = QDateTime::fromMSecsSinceEpoch(clockMs_(), Qt::UTC)
                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    QString fileName = folder.filePath(time + u'-' + QLatin1String(what) + QStringLiteral(".xm"));
-    for (int n = 2; QFile::exists(fileName); ++n)
-        fileName = folder.filePath(QStringLiteral("%1-%2-%3.xm").arg(time, QLatin1String(what)).arg(n));
-    QFile file(fileName);
-    if (!folder.mkpath(QStringLiteral(".")) || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
+    try {
+        PrivateFolder::make(folder.path());
+        // Another program on the same machine may keep a file of the same device in the
+        // same millisecond: a name once taken is never overwritten.
+        for (int n = 1;; ++n) {
+            const QString name = n == 1 ? QStringLiteral("%1-%2.xm").arg(time, QLatin1String(what))
+                                        : QStringLiteral("%1-%2-%3.xm")
+                                              .arg(time, QLatin1String(what))
+                                              .arg(n);
+            try {
+                WholeFile::write(folder.filePath(name), bytes, WholeFile::Existing::Keep);
+                break;
+            } catch (const WholeFile::AlreadyExists&) {
+            }
+        }
+    } catch (const Error& e) {
         report_("Nelze ulozit historii konfiguraci do " + Win1250::fromWide(folder.path()) + ": " +
-                Win1250::fromWide(file.errorString()));
+                Win1250::fromWide(e.message()));
         return;
     }
-    file.close();
     QStringList files = folder.entryList({QStringLiteral("*.xm")}, QDir::Files, QDir::Name);
     while (files.size() > FilesPerDevice)
         QFile::remove(folder.filePath(files.takeFirst()));

@@ -8,7 +8,10 @@
 // device's answer, kept as files so that support can see what a device held before
 // and what it was given. One folder per device: its type and serial number when
 // the configuration names them, else its address. File names start with the UTC
-// time, so that they sort by age; a device keeps its newest 100 files.
+// time, so that they sort by age; a device keeps its newest 100 files. A
+// configuration can hold secrets, so the files are the owner's alone (0600, folders
+// 0700), and each is written whole. Every file loads again: the documents sent get
+// the client's declaration, as the received ones have it.
 //
 // Keeping never stops the operator: a file that cannot be written is one event-log
 // entry (the `report` callback), and the work goes on.

@@ -1,31 +1,23 @@
 // The receive handler: splits the device's byte stream into lines and configuration
 // blocks and answers them.
 #include "link/DeviceLink.h"
+#include "link/ClientDeclaration.h"
 #include "link/ConfigurationHistory.h"
 #include "link/LinkHost.h"
 #include "link/SessionRecording.h"
-#include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/WholeFile.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 namespace {
 
 const QByteArray& LineEnd = ReceiveBuffer::LineEnd;
 const QByteArray& BlockEnd = ReceiveBuffer::BlockEnd;
-// The declaration the stored configuration starts with (45 characters).
-const QByteArray ClientDeclaration =
-    QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>");
 
+// A copy for support and sheet authors; the program itself never reads it back.
 void storeConfiguration(const QByteArray& text) {
-    const QString fileName = QString::fromLatin1(DeviceLink::StoredConfigurationFile);
-    QFile file(fileName);
-    if (file.exists())
-        file.remove();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-        throw Error(QStringLiteral("Nelze zapsat soubor %1: %2").arg(fileName, file.errorString()));
-    file.close();
+    WholeFile::write(QString::fromLatin1(DeviceLink::StoredConfigurationFile), text);
 }
 
 } // namespace
@@ -78,7 +70,7 @@ void DeviceLink::ClientSocketRead(ClientSocket& socket) {
 
 void DeviceLink::takeBlock(ClientSocket& socket, qsizetype start, qsizetype end) {
     const qsizetype length = end - start + BlockEnd.size();
-    const QByteArray stored = ClientDeclaration + rxBuffer_.text().mid(start, length);
+    const QByteArray stored = QByteArray(ClientDeclaration) + rxBuffer_.text().mid(start, length);
     host_.logComm(Win1250::toWide(stored), DarkGreen);
     rxBuffer_.remove(start, length);
     removeDeviceDeclaration();
@@ -86,10 +78,11 @@ void DeviceLink::takeBlock(ClientSocket& socket, qsizetype start, qsizetype end)
     // configuration the operator is editing.
     if (host_.applyInProgress())
         return;
-    storeConfiguration(stored);
+    // The history first: it keeps what came even when the working folder takes nothing.
     if (history_)
         history_->keepReceived(stored, host_.addressText());
-    host_.reloadDeviceDocument(QString::fromLatin1(StoredConfigurationFile));
+    storeConfiguration(stored);
+    host_.takeDeviceConfiguration(stored);
     host_.loadSheet();
     // Sent only once LoadSheet has returned; by then the connection may be gone, and
     // then nothing is sent.

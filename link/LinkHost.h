@@ -30,9 +30,11 @@ public:
     virtual bool applyInProgress() const = 0;
     virtual void setApplyInProgress(bool inProgress) = 0;
 
-    // Makes XML_Device inactive, sets its file name and activates it again, which loads
-    // the file. Failures are raised as Error.
-    virtual void reloadDeviceDocument(const QString& fileName) = 0;
+    // Loads XML_Device from the configuration this connection received, as stored (the
+    // client's declaration and the block): from memory, never read back from a file
+    // that another run in the same folder may have written meanwhile. Failures are
+    // raised as Error.
+    virtual void takeDeviceConfiguration(const QByteArray& stored) = 0;
     // LoadSheet: builds the sheet that matches XML_Device. May run nested loops.
     virtual void loadSheet() = 0;
     // Runs a script text through MainScript. Errors are raised as Error.

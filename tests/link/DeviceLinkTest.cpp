@@ -76,7 +76,7 @@ TEST_F(DeviceLinkTest, LogsInRequestsAndStoresTheConfiguration) {
 
     EXPECT_EQ(storedConfiguration(), TestDeclaration + TestBlock);
     EXPECT_EQ(TestDeclaration.size(), 45);
-    EXPECT_EQ(host.reloads, QStringList({"temp.xm~"}));
+    EXPECT_EQ(host.configurations, QByteArrayList({TestDeclaration + TestBlock}));
     EXPECT_EQ(simulator().received(), QByteArrayList({"Sdemo\r", "<XML/>\r", "?\r"}));
 
     ASSERT_GE(host.log.size(), 5);

@@ -22,7 +22,7 @@ public:
     QStringList log;
     QStringList notices;
     QList<QByteArray> scripts;
-    QStringList reloads;
+    QList<QByteArray> configurations;
     int sheetsLoaded = 0;
 
     // Runs inside LoadSheet or a message box, as a sheet's modal window would.
@@ -40,7 +40,7 @@ public:
     QString passwordText() const override { return password; }
     bool applyInProgress() const override { return applying; }
     void setApplyInProgress(bool inProgress) override { applying = inProgress; }
-    void reloadDeviceDocument(const QString& fileName) override { reloads.append(fileName); }
+    void takeDeviceConfiguration(const QByteArray& stored) override { configurations.append(stored); }
     void loadSheet() override {
         ++sheetsLoaded;
         if (whileLoadingSheet)
