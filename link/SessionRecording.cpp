@@ -1,20 +1,22 @@
 #include "link/SessionRecording.h"
 
 #include "platform/Win1250.h"
+#include "platform/files/AppendFile.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 SessionRecording::SessionRecording(const QString& file, Report report)
-    : file_(file), report_(std::move(report)) {}
+    : fileName_(file), report_(std::move(report)) {}
 
 void SessionRecording::begin(const QString& address, quint16 port) {
     if (begun_)
         return;
     begun_ = true;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        stop();
+    if (const QString cause = AppendFile::open(file_, fileName_, AppendFile::Start::Empty);
+        !cause.isEmpty()) {
+        stop(cause);
         return;
     }
     write({{QStringLiteral("konfidor"), QStringLiteral(KONFIDOR_VERSION)},
@@ -51,7 +53,8 @@ void SessionRecording::failed(int errorCode) {
 QByteArray SessionRecording::masked(const QByteArray& bytes, const QByteArray& password) {
     if (bytes != "S" + password + "\r")
         return bytes;
-    return "S" + QByteArray(password.size(), '*') + "\r";
+    // Always as long, so that the recording does not tell the password's length either.
+    return "S" + QByteArray(MaskLength, '*') + "\r";
 }
 
 void SessionRecording::write(QJsonObject object) {
@@ -61,12 +64,12 @@ void SessionRecording::write(QJsonObject object) {
         object.insert(QStringLiteral("t"), sinceConnect_.isValid() ? sinceConnect_.elapsed() : 0);
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     if (file_.write(line) != line.size() || !file_.flush())
-        stop();
+        stop(file_.errorString());
 }
 
-void SessionRecording::stop() {
+void SessionRecording::stop(const QString& cause) {
     broken_ = true;
     if (report_)
-        report_(Win1250::fromWide(QStringLiteral("Nelze zapisovat zaznam komunikace do %1: %2")
-                                      .arg(file_.fileName(), file_.errorString())));
+        report_(Win1250::fromWide(
+            QStringLiteral("Nelze zapisovat zaznam komunikace do %1: %2").arg(fileName_, cause)));
 }

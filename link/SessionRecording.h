@@ -16,7 +16,8 @@ class QJsonObject;
 // Sockets code, for an error, and "by": "client"|"device" for a disconnection, so
 // that a replay knows which side closed). Every object is flushed as it is written, so a
 // crash keeps what came before. A file that cannot be written costs one report;
-// the session goes on without recording.
+// the session goes on without recording. The file holds the device's configuration,
+// so a new one is private (0600).
 class SessionRecording {
 public:
     // Takes the report's text in Windows-1250, as the log does.
@@ -33,17 +34,19 @@ public:
     void disconnected(bool byClient);
     void failed(int errorCode);
 
-    QString fileName() const { return file_.fileName(); }
+    QString fileName() const { return fileName_; }
 
-    // The login line "S" PASSWORD CR as it goes into the file: the password's
-    // characters as "*". Other bytes stay as they are.
+    // The login line "S" PASSWORD CR as it goes into the file: MaskLength "*" in
+    // place of the password, whatever its length. Other bytes stay as they are.
+    static constexpr int MaskLength = 8;
     static QByteArray masked(const QByteArray& bytes, const QByteArray& password);
 
 private:
     void write(QJsonObject object);
     // The file failed: one report, and nothing more is written.
-    void stop();
+    void stop(const QString& cause);
 
+    QString fileName_;
     QFile file_;
     Report report_;
     QElapsedTimer sinceConnect_;

@@ -81,7 +81,7 @@ TEST_F(ConnectTest, RecordingSwitchRecordsIntoTheChosenFileUntilSwitchedOff) {
     ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
     const QByteArray recorded = recording.readAll();
     EXPECT_TRUE(recorded.contains(R"("event":"connect")")) << recorded.constData();
-    EXPECT_TRUE(recorded.contains(QByteArray("S****\r").toBase64())) << recorded.constData();
+    EXPECT_TRUE(recorded.contains(QByteArray("S********\r").toBase64())) << recorded.constData();
 
     recordSwitch->click();
     EXPECT_FALSE(recordSwitch->isChecked());

@@ -81,6 +81,8 @@ TEST(SessionRecording, ARecordingThatCannotBeWrittenIsReportedOnce) {
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(
         reports.first().startsWith(QStringLiteral("Nelze zapisovat zaznam komunikace do ")));
-    EXPECT_EQ(SessionRecording::masked("Sheslo\r", "heslo"), QByteArray("S*****\r"));
+    // The mask does not tell the password's length.
+    EXPECT_EQ(SessionRecording::masked("Sheslo\r", "heslo"), QByteArray("S********\r"));
+    EXPECT_EQ(SessionRecording::masked("Sdlouheheslo\r", "dlouheheslo"), QByteArray("S********\r"));
     EXPECT_EQ(SessionRecording::masked("?\r", "heslo"), QByteArray("?\r"));
 }
