@@ -14,6 +14,7 @@
 #include "platform/components/EventTypes.h"
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
+#include "sheets/SetSetting.h"
 #include "sheets/SettingChanges.h"
 #include "script/TScript.h"
 
@@ -232,13 +233,19 @@ int CheckMode::restoreConfiguration(Program& program) {
         settle();
         return Failed;
     }
-    if (options_.diffOnly) {
-        TXMLDocument received;
-        received.loadFromFile(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
-        report_.changes = CompareSettings(received.documentElement(), stored.documentElement());
-        for (const SettingChange& change : report_.changes)
-            print(CheckRecords::changeRecord(change));
-    } else {
+    // What goes out differently, for the records and the report alike.
+    report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
+    try {
+        RequireSendableValues(report_.changes);
+    } catch (const Error& e) {
+        OperatorDialogs::current().showError(e.message());
+        main.Disconnect();
+        settle();
+        return Failed;
+    }
+    for (const SettingChange& change : report_.changes)
+        print(CheckRecords::changeRecord(change));
+    if (!options_.diffOnly) {
         EntryGuard::guardEntry([&] {
             main.RestoreConfiguration(options_.restoreFile);
         });
@@ -248,26 +255,20 @@ int CheckMode::restoreConfiguration(Program& program) {
     return failed_ ? Failed : Passed;
 }
 
-// The device's configuration as it came (the stored file or the one received, not
-// the document the sheet's bindings may have added to) against a stored one, every
-// attribute of every element.
+// The device's configuration as it came (the stored file or the one this connection
+// received, not the document the sheet's bindings may have added to) against a
+// stored one, every attribute of every element.
 int CheckMode::compareConfiguration(Program& program) {
-    const QString deviceFile = options_.offlineFile.isEmpty()
-                                   ? QString::fromLatin1(DeviceLink::StoredConfigurationFile)
-                                   : options_.offlineFile;
-    TXMLDocument device;
     TXMLDocument stored;
-    QString problem = loadConfiguration(stored, options_.compareFile);
-    if (problem.isEmpty())
-        problem = loadConfiguration(device, deviceFile);
+    const QString problem = loadConfiguration(stored, options_.compareFile);
+    const IXMLNode device = program.fMain().receivedConfiguration();
     program.fMain().Disconnect();
     settle();
     if (!problem.isEmpty()) {
         OperatorDialogs::current().showError(problem);
         return NoConfiguration;
     }
-    const std::vector<SettingChange> changes =
-        CompareSettings(device.documentElement(), stored.documentElement());
+    const std::vector<SettingChange> changes = CompareSettings(device, stored.documentElement());
     for (const SettingChange& change : changes)
         print(CheckRecords::changeRecord(change));
     return changes.empty() ? Passed : Failed;

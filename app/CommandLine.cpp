@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/PasswordSource.h"
 #include "link/PortOption.h"
 #include "platform/Error.h"
 
@@ -83,9 +84,16 @@ StartOptions parse(const QStringList& arguments) {
     const QCommandLineOption address(QStringLiteral("address"),
                                      QStringLiteral("Pre-fill the device address."),
                                      QStringLiteral("host"));
-    const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("Pre-fill the device password."),
-                                      QStringLiteral("text"));
+    const QCommandLineOption password(
+        QStringLiteral("password"),
+        QStringLiteral("Pre-fill the device password (every local user can read it in the "
+                       "process list: prefer --password-file or KONFIDOR_PASSWORD)."),
+        QStringLiteral("text"));
+    const QCommandLineOption passwordFile(
+        QStringLiteral("password-file"),
+        QStringLiteral("The device password: the first line of this file, which only its owner "
+                       "may read. The environment variable KONFIDOR_PASSWORD gives it too."),
+        QStringLiteral("file"));
     const QCommandLineOption sheets(
         QStringLiteral("sheets"),
         QStringLiteral("Look for sheet files in this directory only."),
@@ -167,7 +175,7 @@ StartOptions parse(const QStringList& arguments) {
     const QCommandLineOption lintFormat(
         QStringLiteral("lint-format"),
         QStringLiteral("With --lint: text (default) or json."), QStringLiteral("format"));
-    parser.addOptions({debug, address, password, PortOption::option(), sheets, offline, check, run,
+    parser.addOptions({debug, address, password, passwordFile, PortOption::option(), sheets, offline, check, run,
                        fire, answer, stay, logFile, save, history, compare, diff, restore, record,
                        set, settings, json, lint, device, lintFormat});
     parser.addPositionalArgument(QStringLiteral("sheets"),
@@ -198,8 +206,17 @@ StartOptions parse(const QStringList& arguments) {
     options.debugSwitch = options.debugSwitch || parser.isSet(debug);
     if (parser.isSet(address))
         options.address = parser.value(address);
-    if (parser.isSet(password))
+    if (parser.isSet(password) && parser.isSet(passwordFile))
+        throw Error(QStringLiteral("--password and --password-file exclude each other"));
+    // Taken out of the environment whichever source is used.
+    QString environmentPassword;
+    const bool fromEnvironment = PasswordSource::takeFromEnvironment(environmentPassword);
+    if (parser.isSet(passwordFile))
+        options.password = PasswordSource::fromFile(parser.value(passwordFile));
+    else if (parser.isSet(password))
         options.password = parser.value(password);
+    else if (fromEnvironment)
+        options.password = environmentPassword;
     options.port = PortOption::portFrom(parser);
     options.sheetDirectory = parser.value(sheets);
     options.offlineFile = parser.value(offline);

@@ -6,6 +6,7 @@
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/SheetContext.h"
@@ -15,6 +16,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QPointer>
 #include <exception>
 #include <mutex>
@@ -108,7 +111,10 @@ QString DefaultSaveFileName() {
 #ifdef Q_OS_WIN
     return QStringLiteral("c:\\temp.xml");
 #else
-    return QDir::temp().filePath(QStringLiteral("temp.xml"));
+    // Never a fixed name in a folder others can write to, where a planted link or
+    // another user's file would take the save.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("temp.xml"));
 #endif
 }
 
@@ -179,6 +185,9 @@ void ApplySettings(const SheetContext& context, ApplyEnvironment& environment) {
         SendAndConfirm(context, environment);
     } else {
         context.XML_Device.setEncoding(QStringLiteral("UTF-8"));
+        // The program's own data folder may not exist yet on a new account.
+        if (environment.SaveFileName == DefaultSaveFileName())
+            PrivateFolder::make(QFileInfo(environment.SaveFileName).absolutePath());
         context.XML_Device.saveToFile(environment.SaveFileName);
     }
 }

@@ -40,7 +40,8 @@ struct ApplyEnvironment {
     std::function<void(const QByteArray& document, ConfigurationHistory::Answer answer)> KeepSent;
 };
 
-// "c:\temp.xml" on Windows, elsewhere temp.xml in the system temp directory.
+// "c:\temp.xml" on Windows, elsewhere temp.xml in the user's own data folder of the
+// program (~/.local/share/konfidor), which is made private when "Set" creates it.
 QString DefaultSaveFileName();
 
 // Writes the value of every registered, enabled, bound widget into its device

@@ -11,6 +11,7 @@
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
 #include "sheets/SheetContext.h"
+#include "sheets/SettingChanges.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/XMLPath.h"
 
@@ -21,6 +22,26 @@
 namespace {
 
 const QString NothingSent = QStringLiteral(" Nic nebylo odesláno.");
+
+// The first character of `text` that the code page lacks; none when all have a byte.
+std::optional<QString> unsendableCharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        unsigned char byte = 0;
+        if (text[i].isHighSurrogate() && i + 1 < text.size())
+            return text.mid(i, 2);
+        if (!Win1250::fromUnicode(text[i].unicode(), byte))
+            return QString(text[i]);
+    }
+    return std::nullopt;
+}
+
+void requireSendable(const QString& setting, const QString& value) {
+    if (const auto character = unsendableCharacter(value))
+        throw Error(QStringLiteral("Nastavení %1: hodnota \"%2\" obsahuje znak %3, který zařízení "
+                                   "nepřijme (kódování Windows-1250 jej nemá).")
+                        .arg(setting, value, *character) +
+                    NothingSent);
+}
 
 // The registered widget whose binding names the setting, and its bound property.
 struct BoundWidget {
@@ -98,6 +119,7 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     const Variant value = Variant::fromWideText(request.value);
     const BoundWidget bound = widgetBinding(context, node, attribute);
     if (!bound.control) {
+        requireSendable(request.setting, request.value);
         DeviceSetting(context.XML_Device, Win1250::fromWide(node))
             .attributeNodes()
             .findOrCreate(attribute)
@@ -129,4 +151,11 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     // edit's text fires its change event as it is assigned.
     if (auto* combo = qobject_cast<TCustomCombo*>(bound.control.data()))
         combo->ChooseAsOperator(combo->ItemIndex());
+}
+
+void RequireSendableValues(const std::vector<SettingChange>& changes) {
+    for (const SettingChange& change : changes) {
+        if (change.after)
+            requireSendable(change.setting, *change.after);
+    }
 }

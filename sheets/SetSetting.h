@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 class IXMLNode;
+struct SettingChange;
 struct SheetContext;
 
 // A device setting to be given a value from outside the sheet, as automation names
@@ -34,3 +36,7 @@ QList<SettingRequest> ReadSettingsFile(const QString& file);
 // would not write exactly that text (the widget may hold what it made of it).
 void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request);
+
+// Raises Error naming the first setting whose new value holds a character the
+// device's code page (Windows-1250) lacks: it would reach the device as "?".
+void RequireSendableValues(const std::vector<SettingChange>& changes);

@@ -291,7 +291,7 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
             sent << QByteArray::fromBase64(object["data"].toString().toLatin1());
     }
     EXPECT_EQ(events, (QStringList{"connect", "disconnect", "connect", "disconnect"}));
-    EXPECT_EQ(sent.value(0), QByteArray("S****\r"));
+    EXPECT_EQ(sent.value(0), QByteArray("S********\r"));
     EXPECT_FALSE(sent.join().contains("demo"));
 
     const QString all = outcome.records.join(u'\n');

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Where the device password comes from besides --password, whose text every local
+// user can read in the process list for as long as a run lasts.
+namespace PasswordSource {
+
+// The environment variable that may carry the password.
+inline constexpr char EnvironmentVariable[] = "KONFIDOR_PASSWORD";
+
+// The first line of `fileName`, without its line end. Raises Error when the file
+// cannot be read, or when others than its owner may read it.
+QString fromFile(const QString& fileName);
+
+// The password the environment gives, taken out of the environment so that no
+// program started later inherits it; none when the variable is not set.
+bool takeFromEnvironment(QString& password);
+
+} // namespace PasswordSource
