@@ -297,8 +297,11 @@ bool CheckMode::connectToDevice(Program& program) {
         QObject::connect(&main, &TfMain::sheetLoaded, [&loaded] { loaded = true; });
     EntryGuard::guardEntry([&main] { main.Connect(&main); });
     DeviceLink& link = main.link();
+    // An error box while the configuration is taken (it cannot be stored, or does not
+    // parse) means no sheet comes: the run does not wait out the time-out for one.
     if (link.connected())
-        waitUntil([&] { return loaded || !link.connected(); }, LinkTimings::current().connectWaitMs);
+        waitUntil([&] { return loaded || !link.connected() || errorShown_; },
+                  LinkTimings::current().connectWaitMs);
     QObject::disconnect(connection);
     // Lines that came before or with the configuration are still handled a slice
     // at a time; the records hold all of them.

@@ -9,10 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,11 +44,16 @@ QString sessionRecords(QStringList records) {
     return records.join(u'\n');
 }
 
-Outcome runProgram(const QStringList& arguments) {
+// `environment`: NAME=VALUE entries added to the test's own.
+Outcome runProgram(const QStringList& arguments, const QStringList& environment = {}) {
     // The program stores what a device sends in its working directory.
     QTemporaryDir workDir;
     QProcess process;
     process.setWorkingDirectory(workDir.path());
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    process.setProcessEnvironment(variables);
     process.setProgram(QStringLiteral(KONFIDOR_PROGRAM));
     process.setArguments(arguments);
     process.start();
@@ -153,6 +163,131 @@ TEST(CheckMode, SetWithoutAConnectionSavesWhereAsked) {
               (QStringList{"change: COM1.baud 19200 -> 1200", "change: COM1.bits 8 -> 7",
                            QStringLiteral("change: INFO.name \"Čerpací stanice Žďár\" -> Nová")}));
     EXPECT_FALSE(QFile::exists(saved));
+}
+
+// Without --save the configuration goes to the user's own data folder, made private,
+// never to a fixed name in a folder other users can write to.
+TEST(CheckMode, SetWithoutAConnectionOrSaveFileSavesPrivately) {
+    QTemporaryDir data;
+    const Outcome outcome = runProgram(
+        {QStringLiteral("--check"), QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+         QStringLiteral("--offline"), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
+         QStringLiteral("--run"), QStringLiteral("eName.Text:=Nová;"), QStringLiteral("--run"),
+         QStringLiteral("Set;")},
+        {QStringLiteral("XDG_DATA_HOME=") + data.path()});
+    EXPECT_EQ(outcome.status, 0) << outcome.records.join(u'\n').toStdString();
+    const QString folder = data.filePath(QStringLiteral("konfidor"));
+    QFile saved(folder + QStringLiteral("/temp.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(QStringLiteral("name=\"Nová\"").toUtf8()));
+    EXPECT_EQ(saved.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A full disk: the save keeps the file it would have replaced, says which file and
+// why, and fails the run; the log file reports its first lost entry once.
+TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root to mount";
+    QTemporaryDir directory;
+    const QString disk = directory.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkdir(disk));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                    QStringLiteral("-o"), QStringLiteral("size=256k"),
+                                                    QStringLiteral("tmpfs"), disk}) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const auto unmount =
+        qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); });
+    const QString saved = disk + QStringLiteral("/saved.xml");
+    QFile previous(saved);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("previous configuration");
+    previous.close();
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'x')) == 4096) {
+    }
+    filler.close();
+
+    const Outcome outcome = checkOffline(
+        QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
+        {QStringLiteral("--save"), saved, QStringLiteral("--log-file"),
+         disk + QStringLiteral("/konfidor.log"), QStringLiteral("--run"),
+         QStringLiteral("eName.Text:=Nová;"), QStringLiteral("--run"), QStringLiteral("Set;")});
+    const QString all = outcome.records.join(u'\n');
+    EXPECT_EQ(outcome.status, 2) << all.toStdString();
+    EXPECT_TRUE(outcome.records.contains(
+        QStringLiteral("dialog: error Nelze zapsat soubor %1: No space left on device.").arg(saved)))
+        << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("Nelze zapisovat do souboru logu")), 1) << all.toStdString();
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "previous configuration");
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"filler", "konfidor.log", "saved.xml"}));
+}
+
+// Runs at once in one working folder, against devices whose configurations differ
+// (their serial numbers, and a few hundred kB each): each device is sent its own
+// configuration back, never another's.
+TEST(Fleet, ParallelRunsInOneFolderEachSendTheirOwnDevicesConfiguration) {
+    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray text = sample.readAll();
+    QTemporaryDir directory;
+    constexpr int Devices = 8;
+    std::vector<std::unique_ptr<Simulator>> simulators;
+    const auto serial = [](int device) { return QStringLiteral("D485-1000%1").arg(device); };
+    const auto applied = [&](int device) {
+        return directory.filePath(QStringLiteral("applied-%1.xml").arg(device));
+    };
+    for (int i = 0; i < Devices; ++i) {
+        QByteArray configuration = text;
+        configuration.replace("D485-000731", serial(i).toLatin1());
+        configuration.replace("</XML>", "<PAD data=\"" + QByteArray(300 * 1024, char('a' + i)) +
+                                            "\"/>\r\n</XML>");
+        const QString file = directory.filePath(QStringLiteral("device-%1.xm").arg(i));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(configuration);
+        out.close();
+        simulators.push_back(std::make_unique<Simulator>(
+            QStringList{QStringLiteral("--config"), file, QStringLiteral("--apply-file"), applied(i),
+                        QStringLiteral("--reset-delay"), QStringLiteral("100")}));
+    }
+    QTemporaryDir shared;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < Devices; ++i) {
+            auto run = std::make_unique<QProcess>();
+            run->setWorkingDirectory(shared.path());
+            run->start(QStringLiteral(KONFIDOR_PROGRAM),
+                       QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                   QStringLiteral("--set"),
+                                   QStringLiteral("INFO.name=Kolo %1 stanice %2").arg(round).arg(i)} +
+                           simulators[i]->login());
+            runs.push_back(std::move(run));
+        }
+        for (int i = 0; i < Devices; ++i) {
+            ASSERT_TRUE(runs[i]->waitForFinished(60000)) << "run " << i;
+            EXPECT_EQ(runs[i]->exitCode(), 0)
+                << "run " << i << ": " << runs[i]->readAllStandardOutput().toStdString();
+        }
+        for (int i = 0; i < Devices; ++i) {
+            QFile file(applied(i));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "device " << i << " got no apply";
+            const QByteArray received = file.readAll();
+            file.close();
+            QFile::remove(applied(i));
+            EXPECT_TRUE(received.contains("serial=\"" + serial(i).toLatin1() + '"'))
+                << "device " << i << " got another's configuration in round " << round;
+            EXPECT_TRUE(received.contains(QByteArray(1000, char('a' + i))));
+            EXPECT_TRUE(
+                received.contains(QStringLiteral("name=\"Kolo %1 stanice %2\"").arg(round).arg(i).toLatin1()));
+        }
+    }
 }
 
 TEST(CheckMode, ExitStatusTellsWhatWentWrong) {
@@ -384,14 +519,29 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
         << refused.records.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(applied));
 
-    const Outcome restored = restore(older);
-    // Automation reads how the device took it from the report.
+    // A character the device's code page lacks would reach it as "?": refused, as --set
+    // refuses it, and nothing is sent.
+    const QString foreign =
+        store("foreign.xm", QByteArray(text).replace(R"(firmware="2.3.1")", R"(firmware="2.3.1 &#937;")"));
+    const Outcome unsendable = restore(foreign);
+    EXPECT_EQ(unsendable.status, 2);
+    EXPECT_TRUE(unsendable.records.contains(QStringLiteral(
+        "dialog: error Nastavení INFO.firmware: hodnota \"2.3.1 Ω\" obsahuje znak Ω, který zařízení "
+        "nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.")))
+        << unsendable.records.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+
+    // Automation reads how the device took it, and what changed, from the report.
     const Outcome reported = runProgram(
         QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--restore"),
                     older} +
         simulator.login() + QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)});
     EXPECT_TRUE(reported.records.value(0).contains(QStringLiteral(R"("result":"applied")")))
         << reported.records.join(u'\n').toStdString();
+    EXPECT_TRUE(reported.records.value(0).contains(QStringLiteral(R"("setting":"NET.gateway")")))
+        << reported.records.join(u'\n').toStdString();
+    // The device now holds the stored configuration: sent again, it changes nothing.
+    const Outcome restored = restore(older);
     simulator.stop();
     EXPECT_EQ(restored.status, 0) << restored.records.join(u'\n').toStdString();
     EXPECT_TRUE(

@@ -2,6 +2,8 @@
 
 #include "platform/Error.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,36 @@ TEST(CommandLine, FieldsAndPortHaveDefaultsAndCanBeGiven) {
     EXPECT_EQ(given.port, 40123);
     EXPECT_EQ(given.sheetDirectory, "/tmp/sheets");
     EXPECT_EQ(parse({"--password="}).password, "");
+}
+
+// The password need not stand in the process list: a file only its owner reads, or
+// the environment, which the program then clears for anything it starts.
+TEST(CommandLine, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("heslo"));
+    QFile secret(file);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("Žluťák\r\nsecond line\n");
+    secret.close();
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(parse({"--password-file", file}).password, QStringLiteral("Žluťák"));
+    EXPECT_THROW(parse({"--password-file", file, "--password", "x"}), Error);
+    EXPECT_THROW(parse({"--password-file", directory.filePath("missing")}), Error);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    try {
+        parse({"--password-file", file});
+        ADD_FAILURE() << "a password file others can read was taken";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("can be read by other users")))
+            << e.message().toStdString();
+    }
+
+    qputenv("KONFIDOR_PASSWORD", "z prostredi");
+    EXPECT_EQ(parse({"--check", "--offline", "x.xm"}).password, QStringLiteral("z prostredi"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("KONFIDOR_PASSWORD"));
+    qputenv("KONFIDOR_PASSWORD", "z prostredi");
+    EXPECT_EQ(parse({"--password", "dany"}).password, QStringLiteral("dany"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("KONFIDOR_PASSWORD"));
 }
 
 TEST(CommandLine, MissingOrInvalidValuesAreErrors) {

@@ -1,6 +1,8 @@
 #include "link/ConfigurationHistory.h"
 
+#include "link/ClientDeclaration.h"
 #include "link/SessionRecording.h"
+#include "platform/xml/TXMLDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,32 @@ TEST_F(ConfigurationHistoryTest, EachDeviceHasAFolderAndEachFileItsTimeAndKind) 
     EXPECT_EQ(files("_.._..-_etc").size(), 1);
     EXPECT_EQ(files("host_.._x").size(), 1);
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// A configuration may hold secrets: the history is its owner's alone. And what was
+// sent loads again like what was received, Czech letters and all.
+TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
+    const QByteArray czech = "<XML><DEVICE type=\"DEMO-485\" serial=\"D485-7\"/>"
+                             "<INFO name=\"\xC8\x65rpac\xED stanice\"/></XML>";
+    history.keepReceived(QByteArray(ClientDeclaration) + czech, "10.0.0.5");
+    history.keepSent(czech, "10.0.0.5", ConfigurationHistory::Answer::Applied);
+    const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
+    EXPECT_EQ(QFile::permissions(folder),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                  QFile::WriteUser | QFile::ExeUser);
+    const QStringList kept = files("DEMO-485-D485-7");
+    ASSERT_EQ(kept.size(), 2);
+    for (const QString& name : kept) {
+        const QString file = QDir(folder).filePath(name);
+        EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                QFile::WriteUser)
+            << name.toStdString();
+        TXMLDocument document;
+        ASSERT_NO_THROW(document.loadFromFile(file)) << name.toStdString();
+        EXPECT_EQ(document.documentElement().childNodes().find("INFO").attribute("name").toWideText(),
+                  QStringLiteral("Čerpací stanice"))
+            << name.toStdString();
+    }
 }
 
 TEST_F(ConfigurationHistoryTest, ADeviceKeepsItsNewestFiles) {

@@ -2,6 +2,7 @@
 
 #include "LinkTestSupport.h"
 #include "RecordingLinkHost.h"
+#include "link/ConfigurationHistory.h"
 #include "link/SocketErrorCodes.h"
 
 #include <QEventLoop>
@@ -94,6 +95,29 @@ TEST_F(DeviceLinkTest, LogsInRequestsAndStoresTheConfiguration) {
     EXPECT_EQ(host.cursor, 7);
     EXPECT_TRUE(link.keepAliveRunning());
     EXPECT_TRUE(errorBoxes.isEmpty());
+}
+
+// The working folder's copy cannot be written (here a folder stands at its name): the
+// error box names it and why, and the history has kept what the device sent all the same.
+TEST_F(DeviceLinkTest, AConfigurationTheFolderCannotTakeIsStillKeptInTheHistory) {
+    ASSERT_TRUE(QDir().mkdir(DeviceLink::StoredConfigurationFile));
+    QTemporaryDir historyRoot;
+    ConfigurationHistory history(historyRoot.path(), [](const QByteArray&) {});
+    link.setHistory(&history);
+    DeviceSimulator& device = startSimulator();
+    link.setPort(device.port());
+    link.bConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errorBoxes.isEmpty(); }, 5000));
+    EXPECT_EQ(errorBoxes.first(),
+              QStringLiteral("Nelze zapsat soubor temp.xm~: Is a directory"));
+    EXPECT_EQ(host.sheetsLoaded, 0);
+    const QStringList kept = QDir(QDir(historyRoot.path()).filePath("127.0.0.1"))
+                                 .entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile file(QDir(QDir(historyRoot.path()).filePath("127.0.0.1")).filePath(kept.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), TestDeclaration + TestBlock);
+    link.setHistory(nullptr);
 }
 
 TEST_F(DeviceLinkTest, BlockArrivingByteByByteIsStoredOnce) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A fleet of eight simulated converters on 127.0.0.2 to 127.0.0.9, configured by the
-# example playbook with 4 forks: the first run changes and confirms all eight, the
-# second changes nothing and sends no apply, a check-mode run with other values
-# reports them and sends nothing. Prints the wall time per device of each run.
+# A fleet of eight simulated converters on 127.0.0.2 to 127.0.0.9, each with its own
+# serial number, configured by the example playbook with 8 forks: the first run
+# changes and confirms all eight, and each device receives its own configuration
+# (its serial, its site name); the second changes nothing and sends no apply, a
+# check-mode run with other values reports them and sends nothing. Prints the wall
+# time per device of each run.
 #
 #   bash contrib/ansible/tests/fleet.sh [DEVICES]     (default 8, at most 250)
 #
@@ -15,7 +17,7 @@ root=$(cd "$here/../.." && pwd)
 build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
 devices=${1:-8}
 [ "$devices" -ge 1 ] && [ "$devices" -le 250 ] || { echo "fleet.sh: 1 to 250 devices"; exit 2; }
-forks=${FLEET_FORKS:-4}
+forks=${FLEET_FORKS:-8}
 
 KONFIDOR_BUILD_DIR=$build_dir KONFIDOR_BUILD_TARGETS="konfidor konfidor-devsim" \
     "$root/tools/bootstrap.sh" >/dev/null
@@ -49,10 +51,14 @@ inventory=$work/inventory.yml
     echo "    konfidor_program: $build_dir/bin/konfidor"
     echo "  hosts:"
 } >"$inventory"
+sample=$root/examples/demo-485-device.xm
+serial_of() { printf 'D485-FLEET-%03d' "$1"; }
 for i in $(seq 2 $((devices + 1))); do
     address=127.0.0.$i
+    # Devices that differ where it matters: a run that talked to the wrong one shows.
+    sed "s/serial=\"[^\"]*\"/serial=\"$(serial_of "$i")\"/" "$sample" >"$work/device-$i.xm"
     "$build_dir/bin/konfidor-devsim" --listen "$address" --port 0 --reset-delay 200 \
-        --apply-file "$work/applied-$i.xml" >"$work/devsim-$i.out" 2>&1 &
+        --config "$work/device-$i.xm" --apply-file "$work/applied-$i.xml" >"$work/devsim-$i.out" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
         grep -q listening "$work/devsim-$i.out" && break
@@ -60,8 +66,8 @@ for i in $(seq 2 $((devices + 1))); do
     done
     port=$(sed -n 's/.*listening on .*:\([0-9]*\)$/\1/p' "$work/devsim-$i.out")
     [ -n "$port" ] || { echo "fleet.sh: simulator $i did not start"; cat "$work/devsim-$i.out"; exit 1; }
-    printf '    converter-%s:\n      converter_address: %s\n      converter_port: %s\n' \
-        "$i" "$address" "$port" >>"$inventory"
+    printf '    converter-%s:\n      converter_address: %s\n      converter_port: %s\n      converter_serial: %s\n' \
+        "$i" "$address" "$port" "$(serial_of "$i")" >>"$inventory"
 done
 
 # Runs the example playbook; its JSON report goes to $work/NAME.json.
@@ -100,7 +106,11 @@ applies() { ls "$work"/applied-*.xml 2>/dev/null | wc -l; }
 play first
 expect "$work/first.json" applied changed
 [ "$(applies)" = "$devices" ] || { echo "fleet.sh: $(applies) of $devices devices received an apply"; exit 1; }
-grep -q 'location="Rozvodna converter-2"' "$work/applied-2.xml" || { echo "fleet.sh: wrong apply"; exit 1; }
+for i in $(seq 2 $((devices + 1))); do
+    grep -q "serial=\"$(serial_of "$i")\"" "$work/applied-$i.xml" &&
+        grep -q "location=\"Rozvodna converter-$i\"" "$work/applied-$i.xml" ||
+        { echo "fleet.sh: device $i received another device's configuration"; exit 1; }
+done
 rm -f "$work"/applied-*.xml
 
 play second
@@ -111,4 +121,14 @@ play check-mode --check --diff -e com1_baud=38400
 expect "$work/check-mode.json" dry-run changed
 [ "$(applies)" = 0 ] || { echo "fleet.sh: the check-mode run sent $(applies) applies"; exit 1; }
 
-echo "fleet.sh: $devices converters configured, idempotent, check mode sends nothing"
+# A host whose converter reports another serial number than the inventory's fails.
+play wrong-device --check --limit converter-2 -e converter_serial=D485-ELSEWHERE
+python3 - "$work/wrong-device.json" <<'PYTHON'
+import json, sys
+hosts = json.load(open(sys.argv[1]))["plays"][0]["tasks"][0]["hosts"]
+host = hosts.get("converter-2", {})
+if not host.get("failed") or "wrong device" not in host.get("msg", ""):
+    sys.exit("fleet.sh: a converter with another serial number was not refused: %s" % host)
+PYTHON
+
+echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused"

@@ -14,6 +14,13 @@ description:
     "Set" only when a setting differs from the device's configuration.
   - Runs on the controller; point the task at the converter with C(address).
   - In check mode the program is run with C(--diff) and sends nothing.
+  - The password reaches the program through its environment
+    (C(KONFIDOR_PASSWORD)), never on its command line, where every local user
+    could read it. Each task runs the program in a private temporary folder of
+    its own, so that parallel tasks never share the files it writes.
+  - A task whose report names another device than the one it addressed fails:
+    another type than C(type), or another serial number than C(serial), when
+    those are given.
 options:
   address:
     description: The converter's address.
@@ -36,6 +43,12 @@ options:
   sheets:
     description: The directory the sheet files are looked for in; by default the program's own places.
     type: path
+  type:
+    description: The device type the converter must report (C(DEVICE type)); any when not given.
+    type: str
+  serial:
+    description: The serial number the converter must report (C(DEVICE serial)); any when not given.
+    type: str
   reconnect:
     description: Log in again after the device took the settings and reset, as the operator's "Ano" does.
     type: bool
@@ -79,6 +92,8 @@ messages:
 '''
 
 import json
+import shutil
+import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 
@@ -89,7 +104,6 @@ SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 def command(params, check_mode):
     args = [params['konfidor'], '--check', '--json',
             '--address', params['address'], '--port', str(params['port']),
-            '--password', params['password'],
             '--answer', 'yes' if params['reconnect'] else 'no']
     if params['sheets']:
         args += ['--sheets', params['sheets']]
@@ -98,6 +112,27 @@ def command(params, check_mode):
     if check_mode:
         args.append('--diff')
     return args
+
+
+def wrong_device(params, device):
+    """Why the reported device is not the one the task addressed; None when it is."""
+    for key in ('type', 'serial'):
+        if params[key] is not None and device.get(key) != params[key]:
+            return 'the converter at %s reports %s %r, the task expects %r' % (
+                params['address'], key, device.get(key), params[key])
+    return None
+
+
+def run_konfidor(module):
+    """Runs the program in a private folder of its own; returns rc, out, err."""
+    workdir = tempfile.mkdtemp(prefix='konfidor-')
+    try:
+        return module.run_command(
+            command(module.params, module.check_mode), cwd=workdir,
+            environ_update={'QT_QPA_PLATFORM': 'offscreen',
+                            'KONFIDOR_PASSWORD': module.params['password']})
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def text_of(changes, side):
@@ -113,13 +148,14 @@ def main():
             port=dict(type='int', default=9999),
             settings=dict(type='dict', default={}),
             sheets=dict(type='path'),
+            type=dict(type='str'),
+            serial=dict(type='str'),
             reconnect=dict(type='bool', default=True),
             konfidor=dict(type='path', default='konfidor'),
         ),
         supports_check_mode=True,
     )
-    rc, out, err = module.run_command(command(module.params, module.check_mode),
-                                      environ_update={'QT_QPA_PLATFORM': 'offscreen'})
+    rc, out, err = run_konfidor(module)
     lines = out.strip().splitlines()
     try:
         report = json.loads(lines[-1])
@@ -133,6 +169,9 @@ def main():
     # A device that took part of the settings has changed all the same.
     changed = bool(changes) and result in ('applied', 'dry-run', 'partially-applied')
     diff = dict(before=text_of(changes, 'before'), after=text_of(changes, 'after'))
+    mismatch = wrong_device(module.params, facts['device'])
+    if mismatch:
+        module.fail_json(msg='wrong device: %s' % mismatch, changed=changed, diff=diff, **facts)
     if rc != 0 or result not in SUCCEEDED:
         why = ' '.join(facts['messages']) or err.strip() or 'konfidor ended with status %d' % rc
         module.fail_json(msg='%s: %s' % (result, why), changed=changed, diff=diff, **facts)
