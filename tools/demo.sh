@@ -17,7 +17,10 @@ echo "demo: device simulator listening on 127.0.0.1:$port (password \"demo\")"
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/konfidor-demo.XXXXXX")
 cd "$work_dir"
 # The build puts the sample sheet next to the program, where Konfidor looks for sheets.
-client=("$build_dir/bin/konfidor" --address 127.0.0.1 --port "$port" --password demo)
+# The password goes in the environment, as it should for a real device: a command
+# line stands in the process list for every local user to read.
+export KONFIDOR_PASSWORD=demo
+client=("$build_dir/bin/konfidor" --address 127.0.0.1 --port "$port")
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # No screen: the same demo in the headless check mode. It connects, receives the
