@@ -1,6 +1,7 @@
 #include "app/CheckMode.h"
 
 #include "app/CheckRecords.h"
+#include "app/HeadlessQtMessages.h"
 #include "app/Program.h"
 #include "app/TfMain.h"
 #include "link/DeviceLink.h"
@@ -54,6 +55,9 @@ CheckMode::CheckMode(const StartOptions& options)
         report_.messages.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
+    HeadlessQtMessages::setSink([this](const QString& text) {
+        print(QStringLiteral("qt: ") + CheckRecords::escaped(text));
+    });
     TCustomForm::setHeadlessModal([this](TCustomForm& form) {
         print(QStringLiteral("dialog: modal ") +
               CheckRecords::escaped(Win1250::toWide(form.Name())));
@@ -61,6 +65,7 @@ CheckMode::CheckMode(const StartOptions& options)
 }
 
 CheckMode::~CheckMode() {
+    HeadlessQtMessages::setSink({});
     std::fflush(stdout);
     TCustomForm::setHeadlessModal({});
     OperatorDialogs::install(previousDialogs_);
@@ -96,8 +101,13 @@ int CheckMode::run() {
         }
         return finish(restoreConfiguration(program));
     }
-    if (!program.fMain().sheets().sheetMatchesDevice())
+    if (!program.fMain().sheets().sheetMatchesDevice()) {
+        const DeviceIdentity& device = program.fMain().sheets().device();
+        report_.messages.append(QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
+                                    .arg(Win1250::toWide(device.DeviceType),
+                                         Win1250::toWide(device.DeviceVersion)));
         return finish(NoSheet);
+    }
     program.fMain().setApplyReview([this](const std::vector<SettingChange>& changes) {
         report_.changes = changes;
         for (const SettingChange& change : changes)
@@ -122,20 +132,28 @@ int CheckMode::run() {
 bool CheckMode::setRequestedSettings(Program& program) {
     TfMain& main = program.fMain();
     bool set = true;
-    for (const SettingRequest& request : options_.settings) {
+    const auto step = [&](const auto& body) {
         EntryGuard::guardEntry([&] {
             try {
-                main.sheets().setDeviceSetting(main.receivedConfiguration(), request);
+                body();
             } catch (const Error&) {
                 set = false;
                 throw;
             }
         });
         settle();
+    };
+    for (const SettingRequest& request : options_.settings) {
+        step([&] { main.sheets().setDeviceSetting(main.receivedConfiguration(), request); });
         if (!set)
             return false;
     }
-    return true;
+    // The sheet's rules ran with every request: one may have undone an earlier one.
+    if (!options_.settings.isEmpty())
+        step([&] {
+            main.sheets().requireRequestedSettings(main.receivedConfiguration(), options_.settings);
+        });
+    return set;
 }
 
 void CheckMode::sendRequestedSettings(Program& program) {
@@ -249,6 +267,10 @@ int CheckMode::restoreConfiguration(Program& program) {
         EntryGuard::guardEntry([&] {
             main.RestoreConfiguration(options_.restoreFile);
         });
+        settle();
+        // As after "Set": the operator's yes logs in again, and the device's new
+        // configuration comes (and is kept) before the run ends.
+        reconnectIfAsked(program);
     }
     main.Disconnect();
     settle();

@@ -82,3 +82,8 @@ std::vector<SettingChange> SheetSide::changesToSend(const IXMLNode& receivedRoot
     WriteBoundValues(context_);
     return PendingChanges(context_, receivedRoot);
 }
+
+void SheetSide::requireRequestedSettings(const IXMLNode& receivedRoot,
+                                         const QList<SettingRequest>& requests) {
+    RequireRequestedSettings(requests, changesToSend(receivedRoot), receivedRoot);
+}

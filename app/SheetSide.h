@@ -54,6 +54,10 @@ public:
     // What "Set" would send differently from the configuration the device sent: the
     // bound values are written into the device document first, as "Set" writes them.
     std::vector<SettingChange> changesToSend(const IXMLNode& receivedRoot);
+    // Every request given: raises when "Set" would not send one as asked; see
+    // RequireRequestedSettings.
+    void requireRequestedSettings(const IXMLNode& receivedRoot,
+                                  const QList<SettingRequest>& requests);
 
     const DeviceIdentity& device() const { return device_; }
     SheetRegistry& registry() { return registry_; }

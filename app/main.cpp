@@ -1,5 +1,6 @@
 #include "app/CheckMode.h"
 #include "app/CommandLine.h"
+#include "app/HeadlessQtMessages.h"
 #include "app/LintMode.h"
 #include "app/Program.h"
 #include "app/ProgramIcon.h"
@@ -59,8 +60,10 @@ int main(int argc, char** argv) {
         return LintMode::run(options);
     }
     // The headless mode needs no display: its windows live on the offscreen platform.
-    if (options.check)
+    if (options.check) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        HeadlessQtMessages::install();
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KONFIDOR_VERSION));
     SetUpApplicationStyle(app);

@@ -16,6 +16,8 @@
 #include "sheets/XMLPath.h"
 
 #include <QFile>
+#include <algorithm>
+#include <optional>
 #include <QPointer>
 #include <mutex>
 
@@ -127,6 +129,9 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
         return;
     }
     const QString widget = Win1250::toWide(bound.control->Name());
+    // What the device holds already needs no widget: a disabled one refuses nothing then.
+    if (!bound.control->Enabled() && received.attribute(attribute).toWideText() == request.value)
+        return;
     if (!bound.control->Enabled())
         throw Error(QStringLiteral("Nastavení %1: prvek %2 je zakázaný, hodnotu nelze změnit.")
                         .arg(request.setting, widget) +
@@ -157,5 +162,32 @@ void RequireSendableValues(const std::vector<SettingChange>& changes) {
     for (const SettingChange& change : changes) {
         if (change.after)
             requireSendable(change.setting, *change.after);
+    }
+}
+
+void RequireRequestedSettings(const QList<SettingRequest>& requests,
+                              const std::vector<SettingChange>& changes,
+                              const IXMLNode& receivedRoot) {
+    for (const SettingRequest& request : requests) {
+        const auto change = std::find_if(changes.begin(), changes.end(), [&](const SettingChange& c) {
+            return c.setting == request.setting;
+        });
+        std::optional<QString> sent;
+        if (change != changes.end()) {
+            sent = change->after;
+        } else {
+            const qsizetype dot = request.setting.indexOf(u'.');
+            const Variant held = receivedRoot.childNodes()
+                                     .find(request.setting.left(dot))
+                                     .attribute(request.setting.mid(dot + 1));
+            if (!held.isNull())
+                sent = held.toWideText();
+        }
+        if (sent != request.value)
+            throw Error(QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu \"%2\", "
+                                       "ale \"%3\" (pravidlo listu prvek zakázalo nebo hodnotu "
+                                       "změnilo).")
+                            .arg(request.setting, request.value, sent.value_or(QString())) +
+                        NothingSent);
     }
 }

@@ -40,3 +40,12 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
 // Raises Error naming the first setting whose new value holds a character the
 // device's code page (Windows-1250) lacks: it would reach the device as "?".
 void RequireSendableValues(const std::vector<SettingChange>& changes);
+
+// After every request has been given: raises Error naming the first requested
+// setting that "Set" would not send as asked, whatever the order the requests came
+// in (a later one's rule may have disabled a widget, or changed its value).
+// `changes`: what "Set" would send differently from the device's configuration
+// `receivedRoot`. A setting the device already holds as asked is satisfied.
+void RequireRequestedSettings(const QList<SettingRequest>& requests,
+                              const std::vector<SettingChange>& changes,
+                              const IXMLNode& receivedRoot);

@@ -24,6 +24,8 @@ namespace {
 struct Outcome {
     int status = -1;
     QStringList records;
+    // Standard error.
+    QString errors;
 };
 
 // The records as two runs of one session share them. Left out: the sizes of the
@@ -62,6 +64,7 @@ Outcome runProgram(const QStringList& arguments, const QStringList& environment 
     outcome.status = process.exitCode();
     outcome.records =
         QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    outcome.errors = QString::fromUtf8(process.readAllStandardError());
     return outcome;
 }
 
@@ -541,7 +544,15 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     EXPECT_TRUE(reported.records.value(0).contains(QStringLiteral(R"("setting":"NET.gateway")")))
         << reported.records.join(u'\n').toStdString();
     // The device now holds the stored configuration: sent again, it changes nothing.
-    const Outcome restored = restore(older);
+    // Asked to log in again, the program does, and receives the device's configuration.
+    const Outcome restored = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--restore"), older,
+                    QStringLiteral("--answer"), QStringLiteral("yes")} +
+        simulator.login() + QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)});
+    EXPECT_EQ(restored.records.count(
+                  QStringLiteral("log: O Nalezen soubor 'demo-485.xml' pro konfiguraci zarizeni")),
+              2)
+        << restored.records.join(u'\n').toStdString();
     simulator.stop();
     EXPECT_EQ(restored.status, 0) << restored.records.join(u'\n').toStdString();
     EXPECT_TRUE(
@@ -814,6 +825,24 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     EXPECT_EQ(reportOf(disabled)["messages"].toArray().first().toString(),
               QStringLiteral("Nastavení NET.ip: prvek eIP je zakázaný, hodnotu nelze změnit. Nic "
                              "nebylo odesláno."));
+    // The other order fails as well, named, rather than drop the address and report
+    // "applied"; an address the device holds already is no request to refuse.
+    const Outcome dropped =
+        run({QStringLiteral("--set"), QStringLiteral("NET.ip=10.0.0.5"), QStringLiteral("--set"),
+             QStringLiteral("NET.dhcp=1")});
+    EXPECT_EQ(dropped.status, 2);
+    EXPECT_EQ(reportOf(dropped)["result"].toString(), QStringLiteral("failed"));
+    EXPECT_TRUE(reportOf(dropped)["messages"].toArray().first().toString().startsWith(
+        QStringLiteral("Nastavení NET.ip: \"Set\" by neposlal požadovanou hodnotu \"10.0.0.5\"")))
+        << reportOf(dropped)["messages"].toArray().first().toString().toStdString();
+    for (const QStringList& order :
+         {QStringList{QStringLiteral("NET.dhcp=1"), QStringLiteral("NET.ip=127.0.0.1")},
+          QStringList{QStringLiteral("NET.ip=127.0.0.1"), QStringLiteral("NET.dhcp=1")}}) {
+        const Outcome pinned = run({QStringLiteral("--diff"), QStringLiteral("--set"), order[0],
+                                    QStringLiteral("--set"), order[1]});
+        EXPECT_EQ(pinned.status, 0) << order.join(u' ').toStdString();
+        EXPECT_EQ(reportOf(pinned)["result"].toString(), QStringLiteral("dry-run"));
+    }
     for (const QString& refused : {QStringLiteral("COM1.parity=X"), QStringLiteral("COM1.bits=99"),
                                    QStringLiteral("NET.nic=1")}) {
         const Outcome outcome = run({QStringLiteral("--set"), refused});
@@ -859,4 +888,21 @@ TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
         EXPECT_EQ(report["result"].toString(), QLatin1String(result));
         EXPECT_EQ(report["messages"].toArray().size(), 1) << answer;
     }
+}
+
+// A run that matches no sheet says so, with the device's type and version, and Qt's
+// own warnings about the display never stand on standard error as the only word.
+TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
+    Simulator simulator;
+    QTemporaryDir noSheets;
+    const Outcome outcome = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
+                    noSheets.path(), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")} +
+        simulator.login());
+    EXPECT_EQ(outcome.status, 1);
+    const QJsonObject report = reportOf(outcome);
+    EXPECT_EQ(report["result"].toString(), QStringLiteral("failed"));
+    EXPECT_EQ(report["messages"].toArray(),
+              QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
+    EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
 }
