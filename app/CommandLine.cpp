@@ -1,16 +1,106 @@
 #include "app/CommandLine.h"
 
 #include "app/PasswordSource.h"
-#include "link/PortOption.h"
 #include "platform/Error.h"
+#include "sheets/SetSetting.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <utility>
+#include <vector>
 
 namespace CommandLine {
 
 namespace {
+
+// What the program does with a command line: the mode decides which options it
+// can use. Every option says which modes take it; an option set outside them is
+// refused, so that nobody takes an option that did nothing for one that worked.
+enum Mode : unsigned { Window = 1, Check = 2, Lint = 4, Connecting = Window | Check };
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // none: a switch
+    const char* help;
+    unsigned modes;
+};
+
+// Every option of the program, its value, its help text (and so the manual page) and
+// the modes it belongs to. The one list: parsing, --help and the refusals come from it.
+const OptionSpec Options[] = {
+    {"debug", nullptr, "Show the diagnostics window whenever the main window is shown.",
+     Window | Check},
+    {"address", "host", "Pre-fill the device address.", Connecting},
+    {"password", "text",
+     "Pre-fill the device password (every local user can read it in the process list: prefer "
+     "--password-file or KONFIDOR_PASSWORD).",
+     Connecting},
+    {"password-file", "file",
+     "The device password: the first line of this file, which only its owner may read. The "
+     "environment variable KONFIDOR_PASSWORD gives it too.",
+     Connecting},
+    {"port", "port", "TCP port of the device (default 9999).", Connecting},
+    {"sheets", "dir", "Look for sheet files in this directory only.", Connecting},
+    {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
+    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.",
+     Check},
+    {"run", "text", "With --check: run this script text (repeatable).", Check},
+    {"fire", "name.event", "With --check: fire the event of a sheet widget (repeatable).", Check},
+    {"answer", "yes|no", "With --check: the answer to every question, yes or no (default no).",
+     Check},
+    {"stay", "seconds", "With --check: keep a live connection open this long after the steps.",
+     Check},
+    {"log-file", "file", "Append every log entry and communication line to this file.",
+     Connecting},
+    {"save", "file", "Where \"Set\" without a connection saves the configuration.", Connecting},
+    {"history", "dir", "Keep the configurations received and sent in this directory.",
+     Connecting},
+    {"compare", "file",
+     "With --check: print how the device's configuration differs from this stored one, and exit.",
+     Check},
+    {"diff", nullptr, "With --check: every \"Set\" prints its changes and neither sends nor saves.",
+     Check},
+    {"restore", "file", "With --check and a device: send this stored configuration back to it.",
+     Check},
+    {"record", "file",
+     "Record every byte of the device connections in this file (JSON lines), the password masked.",
+     Connecting},
+    {"set", "NODE.attribute=VALUE",
+     "With --check: give a device setting this value once the sheet is built (repeatable); "
+     "\"Set\" runs when any setting differs from the device's.",
+     Check},
+    {"settings", "file",
+     "With --check: the settings of a file of NODE.attribute=VALUE lines (UTF-8, # comments), as "
+     "many --set before those given.",
+     Check},
+    {"json", nullptr, "With --check: print one JSON report at the end instead of the records.",
+     Check},
+    {"lint", nullptr,
+     "Check the sheet files given as arguments, print each finding as FILE:LINE:COLUMN: "
+     "error|warning|note: TEXT and exit (0 none or notes only, 1 warnings, 2 errors, 3 a command "
+     "line it cannot use).",
+     Lint},
+    {"device", "file", "With --lint: check the bindings against this device configuration "
+                       "(repeatable).",
+     Lint},
+    {"lint-format", "format", "With --lint: text (default) or json.", Lint},
+    {"lint-notes", "yes|no",
+     "With --lint: yes (default) or no, whether to report notes: designer properties without "
+     "effect that the builder passes over.",
+     Lint},
+};
+
+// Where an option works, for the refusal's text.
+QString modesText(unsigned modes) {
+    QStringList where;
+    if (modes & Window)
+        where << QStringLiteral("in the windowed program");
+    if (modes & Check)
+        where << QStringLiteral("with --check");
+    if (modes & Lint)
+        where << QStringLiteral("with --lint");
+    return where.join(QStringLiteral(" or "));
+}
 
 // The --run and --fire values in the order they were given, which the parser does
 // not keep across two options.
@@ -36,22 +126,104 @@ QList<StartOptions::Step> stepsOf(const QStringList& arguments) {
     return steps;
 }
 
-bool answerOf(const QString& value) {
-    if (value.isEmpty() || value == QLatin1String("no"))
-        return false;
-    if (value == QLatin1String("yes"))
-        return true;
-    throw Error(QStringLiteral("Invalid value for --answer: %1 (yes or no)").arg(value));
-}
-
-int secondsOf(const QString& value) {
+// A value of a closed list of words: its index in `words`; an empty value is the first.
+qsizetype choiceOf(const QString& option, const QString& value, const QStringList& words) {
     if (value.isEmpty())
         return 0;
+    const qsizetype index = words.indexOf(value);
+    if (index < 0)
+        throw Error(QStringLiteral("Invalid value for --%1: %2 (%3)")
+                        .arg(option, value, words.join(QStringLiteral(" or "))));
+    return index;
+}
+
+int numberOf(const QString& option, const QString& value, int least, int most) {
     bool ok = false;
-    const int seconds = value.toInt(&ok);
-    if (!ok || seconds < 0 || seconds > 24 * 3600)
-        throw Error(QStringLiteral("Invalid value for --stay: %1").arg(value));
-    return seconds;
+    const int number = value.toInt(&ok);
+    if (!ok || number < least || number > most)
+        throw Error(QStringLiteral("Invalid value for --%1: %2 (%3 to %4)")
+                        .arg(option, value)
+                        .arg(least)
+                        .arg(most));
+    return number;
+}
+
+// The parser with every option of the table; `helpOption` and `versionOption` are its own.
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+
+    Parser() {
+        parser.setApplicationDescription(
+            QStringLiteral("Configuration client for network converters. The switch \"//debug\" "
+                           "(or \"-/debug\") works like --debug."));
+        for (const OptionSpec& spec : Options) {
+            QCommandLineOption option(QString::fromLatin1(spec.name), QString::fromUtf8(spec.help));
+            if (spec.valueName)
+                option.setValueName(QString::fromLatin1(spec.valueName));
+            parser.addOption(option);
+        }
+        parser.addPositionalArgument(QStringLiteral("sheets"),
+                                     QStringLiteral("With --lint: the sheet files to check."),
+                                     QStringLiteral("[SHEET.xml...]"));
+    }
+    bool isSet(const char* name) const { return parser.isSet(QString::fromLatin1(name)); }
+    QString value(const char* name) const { return parser.value(QString::fromLatin1(name)); }
+    QStringList values(const char* name) const { return parser.values(QString::fromLatin1(name)); }
+};
+
+// The options set outside the modes they belong to are refused.
+void refuseOutOfMode(const Parser& parsed, Mode mode) {
+    for (const OptionSpec& spec : Options) {
+        if (!(spec.modes & mode) && parsed.isSet(spec.name))
+            throw Error(QStringLiteral("--%1 works only %2")
+                            .arg(QLatin1String(spec.name), modesText(spec.modes)));
+    }
+}
+
+void readPassword(const Parser& parsed, StartOptions& options) {
+    if (parsed.isSet("password") && parsed.isSet("password-file"))
+        throw Error(QStringLiteral("--password and --password-file exclude each other"));
+    // Taken out of the environment whichever source is used.
+    QString environmentPassword;
+    const bool fromEnvironment = PasswordSource::takeFromEnvironment(environmentPassword);
+    if (parsed.isSet("password-file"))
+        options.password = PasswordSource::fromFile(parsed.value("password-file"));
+    else if (parsed.isSet("password"))
+        options.password = parsed.value("password");
+    else if (fromEnvironment)
+        options.password = environmentPassword;
+}
+
+void readLint(const Parser& parsed, StartOptions& options) {
+    options.lintFiles = parsed.parser.positionalArguments();
+    options.lintDevices = parsed.values("device");
+    options.lintJson =
+        choiceOf(QStringLiteral("lint-format"), parsed.value("lint-format"),
+                 {QStringLiteral("text"), QStringLiteral("json")}) == 1;
+    options.lintNotes = choiceOf(QStringLiteral("lint-notes"), parsed.value("lint-notes"),
+                                 {QStringLiteral("yes"), QStringLiteral("no")}) == 0;
+    if (options.lintFiles.isEmpty())
+        throw Error(QStringLiteral("--lint needs at least one sheet file"));
+}
+
+void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions& options) {
+    options.compareFile = parsed.value("compare");
+    options.diffOnly = parsed.isSet("diff");
+    options.restoreFile = parsed.value("restore");
+    options.steps = stepsOf(arguments);
+    options.answerYes = choiceOf(QStringLiteral("answer"), parsed.value("answer"),
+                                 {QStringLiteral("no"), QStringLiteral("yes")}) == 1;
+    if (parsed.isSet("stay"))
+        options.staySeconds = numberOf(QStringLiteral("stay"), parsed.value("stay"), 0, 24 * 3600);
+    if (parsed.isSet("settings"))
+        options.settings = ReadSettingsFile(parsed.value("settings"));
+    for (const QString& text : parsed.values("set"))
+        options.settings.append(ParseSettingRequest(text));
+    options.json = parsed.isSet("json");
+    if (options.json && !options.compareFile.isEmpty())
+        throw Error(QStringLiteral("--json does not work with --compare"));
 }
 
 } // namespace
@@ -72,193 +244,55 @@ StartOptions parse(const QStringList& arguments) {
             forParser.append(arguments[i]);
     }
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Configuration client for network converters. The switch \"//debug\" "
-                       "(or \"-/debug\") works like --debug."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption debug(
-        QStringLiteral("debug"),
-        QStringLiteral("Show the diagnostics window whenever the main window is shown."));
-    const QCommandLineOption address(QStringLiteral("address"),
-                                     QStringLiteral("Pre-fill the device address."),
-                                     QStringLiteral("host"));
-    const QCommandLineOption password(
-        QStringLiteral("password"),
-        QStringLiteral("Pre-fill the device password (every local user can read it in the "
-                       "process list: prefer --password-file or KONFIDOR_PASSWORD)."),
-        QStringLiteral("text"));
-    const QCommandLineOption passwordFile(
-        QStringLiteral("password-file"),
-        QStringLiteral("The device password: the first line of this file, which only its owner "
-                       "may read. The environment variable KONFIDOR_PASSWORD gives it too."),
-        QStringLiteral("file"));
-    const QCommandLineOption sheets(
-        QStringLiteral("sheets"),
-        QStringLiteral("Look for sheet files in this directory only."),
-        QStringLiteral("dir"));
-    const QCommandLineOption offline(
-        QStringLiteral("offline"),
-        QStringLiteral("Load this stored device configuration and build its sheet."),
-        QStringLiteral("file"));
-    const QCommandLineOption check(
-        QStringLiteral("check"),
-        QStringLiteral("Headless: build, print the records, answer every dialog and exit."));
-    const QCommandLineOption run(QStringLiteral("run"),
-                                 QStringLiteral("With --check: run this script text (repeatable)."),
-                                 QStringLiteral("text"));
-    const QCommandLineOption fire(
-        QStringLiteral("fire"),
-        QStringLiteral("With --check: fire the event of a sheet widget (repeatable)."),
-        QStringLiteral("name.event"));
-    const QCommandLineOption answer(
-        QStringLiteral("answer"),
-        QStringLiteral("With --check: the answer to every question, yes or no (default no)."),
-        QStringLiteral("yes|no"));
-    const QCommandLineOption stay(
-        QStringLiteral("stay"),
-        QStringLiteral("With --check: keep a live connection open this long after the steps."),
-        QStringLiteral("seconds"));
-    const QCommandLineOption logFile(
-        QStringLiteral("log-file"),
-        QStringLiteral("Append every log entry and communication line to this file."),
-        QStringLiteral("file"));
-    const QCommandLineOption save(
-        QStringLiteral("save"),
-        QStringLiteral("Where \"Set\" without a connection saves the configuration."),
-        QStringLiteral("file"));
-    const QCommandLineOption history(
-        QStringLiteral("history"),
-        QStringLiteral("Keep the configurations received and sent in this directory."),
-        QStringLiteral("dir"));
-    const QCommandLineOption compare(
-        QStringLiteral("compare"),
-        QStringLiteral("With --check: print how the device's configuration differs from this "
-                       "stored one, and exit."),
-        QStringLiteral("file"));
-    const QCommandLineOption diff(
-        QStringLiteral("diff"),
-        QStringLiteral("With --check: every \"Set\" prints its changes and neither sends nor saves."));
-    const QCommandLineOption restore(
-        QStringLiteral("restore"),
-        QStringLiteral("With --check and a device: send this stored configuration back to it."),
-        QStringLiteral("file"));
-    const QCommandLineOption record(
-        QStringLiteral("record"),
-        QStringLiteral("Record every byte of the device connections in this file (JSON lines), "
-                       "the password masked."),
-        QStringLiteral("file"));
-    const QCommandLineOption set(
-        QStringLiteral("set"),
-        QStringLiteral("With --check: give a device setting this value once the sheet is built "
-                       "(repeatable); \"Set\" runs when any setting differs from the device's."),
-        QStringLiteral("NODE.attribute=VALUE"));
-    const QCommandLineOption settings(
-        QStringLiteral("settings"),
-        QStringLiteral("With --check: the settings of a file of NODE.attribute=VALUE lines "
-                       "(UTF-8, # comments), as many --set before those given."),
-        QStringLiteral("file"));
-    const QCommandLineOption json(
-        QStringLiteral("json"),
-        QStringLiteral("With --check: print one JSON report at the end instead of the records."));
-    const QCommandLineOption lint(
-        QStringLiteral("lint"),
-        QStringLiteral("Check the sheet files given as arguments, print each finding as "
-                       "FILE:LINE:COLUMN: error|warning: TEXT and exit (0 none, 1 warnings, "
-                       "2 errors)."));
-    const QCommandLineOption device(
-        QStringLiteral("device"),
-        QStringLiteral("With --lint: check the bindings against this device configuration "
-                       "(repeatable)."),
-        QStringLiteral("file"));
-    const QCommandLineOption lintFormat(
-        QStringLiteral("lint-format"),
-        QStringLiteral("With --lint: text (default) or json."), QStringLiteral("format"));
-    parser.addOptions({debug, address, password, passwordFile, PortOption::option(), sheets, offline, check, run,
-                       fire, answer, stay, logFile, save, history, compare, diff, restore, record,
-                       set, settings, json, lint, device, lintFormat});
-    parser.addPositionalArgument(QStringLiteral("sheets"),
-                                 QStringLiteral("With --lint: the sheet files to check."),
-                                 QStringLiteral("[SHEET.xml...]"));
-
-    if (!parser.parse(forParser)) {
+    Parser parsed;
+    if (!parsed.parser.parse(forParser)) {
         // Unknown options are named and ignored, as the program always ignored
         // parameters it does not know; a known option without its value is an error.
-        options.ignoredOptions = parser.unknownOptionNames();
+        options.ignoredOptions = parsed.parser.unknownOptionNames();
         if (options.ignoredOptions.isEmpty())
-            throw Error(parser.errorText());
+            throw Error(parsed.parser.errorText());
     }
-    if (parser.isSet(help)) {
+    if (parsed.parser.isSet(parsed.help)) {
         options.action = StartOptions::Action::ShowHelp;
         // The parser runs before the application object exists, so it names the
         // program itself.
-        options.helpText = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                     arguments.isEmpty()
-                                                         ? QStringLiteral("konfidor")
-                                                         : QFileInfo(arguments.first()).fileName());
+        options.helpText = parsed.parser.helpText().replace(
+            QStringLiteral("<executable_name>"),
+            arguments.isEmpty() ? QStringLiteral("konfidor") : QFileInfo(arguments.first()).fileName());
         return options;
     }
-    if (parser.isSet(version)) {
+    if (parsed.parser.isSet(parsed.version)) {
         options.action = StartOptions::Action::ShowVersion;
         return options;
     }
-    options.debugSwitch = options.debugSwitch || parser.isSet(debug);
-    if (parser.isSet(address))
-        options.address = parser.value(address);
-    if (parser.isSet(password) && parser.isSet(passwordFile))
-        throw Error(QStringLiteral("--password and --password-file exclude each other"));
-    // Taken out of the environment whichever source is used.
-    QString environmentPassword;
-    const bool fromEnvironment = PasswordSource::takeFromEnvironment(environmentPassword);
-    if (parser.isSet(passwordFile))
-        options.password = PasswordSource::fromFile(parser.value(passwordFile));
-    else if (parser.isSet(password))
-        options.password = parser.value(password);
-    else if (fromEnvironment)
-        options.password = environmentPassword;
-    options.port = PortOption::portFrom(parser);
-    options.sheetDirectory = parser.value(sheets);
-    options.offlineFile = parser.value(offline);
-    options.compareFile = parser.value(compare);
-    options.diffOnly = parser.isSet(diff);
-    options.restoreFile = parser.value(restore);
-    options.check = parser.isSet(check);
-    options.steps = stepsOf(forParser);
-    options.answerYes = answerOf(parser.value(answer));
-    options.staySeconds = secondsOf(parser.value(stay));
-    options.logFile = parser.value(logFile);
-    options.recordFile = parser.value(record);
-    options.saveFile = parser.value(save);
-    options.historyDirectory = parser.value(history);
-    if (parser.isSet(settings))
-        options.settings = ReadSettingsFile(parser.value(settings));
-    for (const QString& text : parser.values(set))
-        options.settings.append(ParseSettingRequest(text));
-    options.json = parser.isSet(json);
-    options.lint = parser.isSet(lint);
-    options.lintFiles = parser.positionalArguments();
-    options.lintDevices = parser.values(device);
-    const QString format = parser.value(lintFormat);
-    if (!format.isEmpty() && format != QLatin1String("text") && format != QLatin1String("json"))
-        throw Error(QStringLiteral("Invalid value for --lint-format: %1 (text or json)").arg(format));
-    options.lintJson = format == QLatin1String("json");
-    if (options.lint && options.lintFiles.isEmpty())
-        throw Error(QStringLiteral("--lint needs at least one sheet file"));
-    if (!options.lint && (parser.isSet(device) || parser.isSet(lintFormat)))
-        throw Error(QStringLiteral("--device and --lint-format work only with --lint"));
-    // The windowed program would ignore them, and a step silently not run looks
-    // like a sheet that does nothing.
-    if (!options.check && (!options.steps.isEmpty() || parser.isSet(answer) || parser.isSet(stay) ||
-                           parser.isSet(set) || parser.isSet(settings) || options.json))
-        throw Error(QStringLiteral(
-            "--run, --fire, --answer, --stay, --set, --settings and --json work only with --check"));
-    if (options.json && !options.compareFile.isEmpty())
-        throw Error(QStringLiteral("--json does not work with --compare"));
+
+    options.lint = parsed.isSet("lint");
+    options.check = parsed.isSet("check");
+    if (options.lint && options.check)
+        throw Error(QStringLiteral("--check and --lint exclude each other"));
+    const Mode mode = options.lint ? Lint : options.check ? Check : Window;
     // Automation must not take a mistyped option for one that did nothing.
-    if (options.check && !options.ignoredOptions.isEmpty())
+    if (mode != Window && !options.ignoredOptions.isEmpty())
         throw Error(QStringLiteral("unknown options: %1")
                         .arg(options.ignoredOptions.join(QStringLiteral(", "))));
+    refuseOutOfMode(parsed, mode);
+
+    options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
+    if (parsed.isSet("address"))
+        options.address = parsed.value("address");
+    readPassword(parsed, options);
+    if (parsed.isSet("port"))
+        options.port = static_cast<quint16>(numberOf(QStringLiteral("port"), parsed.value("port"), 1, 65535));
+    options.sheetDirectory = parsed.value("sheets");
+    options.offlineFile = parsed.value("offline");
+    options.logFile = parsed.value("log-file");
+    options.recordFile = parsed.value("record");
+    options.saveFile = parsed.value("save");
+    options.historyDirectory = parsed.value("history");
+    if (mode == Lint)
+        readLint(parsed, options);
+    if (mode == Check)
+        readCheck(parsed, forParser, options);
     return options;
 }
 

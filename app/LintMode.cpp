@@ -29,7 +29,15 @@ std::optional<QByteArray> readFile(const QString& file, std::vector<LintFinding>
 }
 
 QString severityName(Severity severity) {
-    return severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning");
+    switch (severity) {
+    case Severity::Error:
+        return QStringLiteral("error");
+    case Severity::Warning:
+        return QStringLiteral("warning");
+    case Severity::Note:
+        break;
+    }
+    return QStringLiteral("note");
 }
 
 QByteArray asText(const std::vector<LintFinding>& findings) {
@@ -72,6 +80,8 @@ int run(const StartOptions& options) {
             findings.insert(findings.end(), own.begin(), own.end());
         }
     }
+    if (!options.lintNotes)
+        std::erase_if(findings, [](const LintFinding& f) { return f.severity == Severity::Note; });
     std::stable_sort(
         findings.begin(), findings.end(), [](const LintFinding& a, const LintFinding& b) {
             return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
@@ -81,7 +91,10 @@ int run(const StartOptions& options) {
     const bool errors = std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) {
         return f.severity == Severity::Error;
     });
-    return errors ? Errors : findings.empty() ? Clean : WarningsOnly;
+    const bool warnings = std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) {
+        return f.severity == Severity::Warning;
+    });
+    return errors ? Errors : warnings ? WarningsOnly : Clean;
 }
 
 } // namespace LintMode

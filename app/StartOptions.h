@@ -51,6 +51,8 @@ struct StartOptions {
     QStringList lintDevices;
     // With lint: the findings as one JSON array instead of one line each.
     bool lintJson = false;
+    // With lint: notes (what the builder passes over on purpose) are reported too.
+    bool lintNotes = true;
 
     // A step of the headless mode, in command-line order: script text run through
     // MainScript, or "NAME.EVENT" fired on a registered widget.

@@ -37,8 +37,10 @@ int main(int argc, char** argv) {
         options = CommandLine::parse(arguments);
     } catch (const Error& e) {
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
-        // The headless mode's status for "nothing was checked": automation tells a
-        // wrong command line from a device that failed.
+        // The headless modes' status for "nothing was checked": automation tells a
+        // wrong command line from a device that failed, or from a sheet with warnings.
+        if (arguments.contains(QStringLiteral("--lint")))
+            return LintMode::Usage;
         return arguments.contains(QStringLiteral("--check")) ? CheckMode::NoConfiguration : 1;
     }
     if (options.action == StartOptions::Action::ShowHelp) {

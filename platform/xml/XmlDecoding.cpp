@@ -127,8 +127,10 @@ QString hexByte(unsigned char byte) {
 // Fails at the byte where decoding stopped; the text before it places the fault.
 [[noreturn]] void failAt(const QString& encodingName, unsigned char byte, const QString& before) {
     const QString text = normaliseLineEnds(before);
-    throw xmlParseError(QStringLiteral("Invalid %1 sequence ").arg(encodingName) + hexByte(byte),
-                        text, text.size());
+    throw XmlDecodingError(
+        xmlParseError(QStringLiteral("Invalid %1 sequence ").arg(encodingName) + hexByte(byte),
+                      text, text.size()),
+        text);
 }
 
 // Four bytes, each widened to a 16-bit character, in the same memory order.

@@ -286,6 +286,17 @@ private:
 } // namespace
 
 XmlTree loadXmlTree(const QByteArray& bytes, XmlPositions* positions) {
-    const XmlSource source(decodeXml(bytes));
+    const XmlSource source([&] {
+        try {
+            return decodeXml(bytes);
+        } catch (const XmlDecodingError& e) {
+            // A byte the encoding lacks stops the load before any text exists.
+            if (positions) {
+                positions->setText(e.decodedBefore());
+                positions->recordError(e.decodedBefore().size());
+            }
+            throw;
+        }
+    }());
     return TreeBuilder(source, positions).build();
 }

@@ -50,6 +50,17 @@ struct Pending {
 
 } // namespace
 
+bool IsToleratedDesignerProperty(const QByteArray& name) {
+    static const char* const tolerated[] = {
+        "ParentFont",  "ParentColor", "ParentShowHint", "ParentCtl3D", "Ctl3D",
+        "BiDiMode",    "ParentBiDiMode", "DragMode",    "DragKind",    "DragCursor",
+        "HelpContext", "HideSelection", "OEMConvert",   "ImeMode",     "ImeName",
+        "HotTrack",    "Scaled",      "PixelsPerInch",  "OldCreateOrder", "BorderWidth",
+        "AutoComplete", "ItemHeight", "TabOrder",       "TabStop",     "TextHeight"};
+    return std::any_of(std::begin(tolerated), std::end(tolerated),
+                       [&](const char* known) { return AsciiName::sameName(name, known); });
+}
+
 QString InvalidValueText(const QMetaObject& widgetClass, const QByteArray& name,
                          const QByteArray& value) {
     const QString property = Win1250::toWide(name);
@@ -119,6 +130,7 @@ private:
     void lintAttributes(const IXMLNode& element, const QMetaObject& widgetClass,
                         const IXMLNode& enclosing);
     void lintValue(const IXMLNode& attribute, const QMetaObject& widgetClass);
+    void lintUnpublished(const IXMLNode& attribute, const QMetaObject& widgetClass);
     void lintName(const IXMLNode& attribute, const IXMLNode& enclosing);
     void lintBinding(const IXMLNode& attribute, const QMetaObject& widgetClass);
     void lintItem(const IXMLNode& item, bool comboBound);
@@ -128,12 +140,12 @@ private:
     const std::vector<LintDevice>& devices_;
     std::vector<LintFinding> findings_;
     int widgets_ = 0;
-    // The first element of each name (ASCII case ignored), with its enclosing widget.
+    // Every element of each name (ASCII case ignored), with its enclosing widget.
     struct Named {
         IXMLNode attribute;
         IXMLNode enclosing;
     };
-    QHash<QByteArray, Named> names_;
+    QHash<QByteArray, std::vector<Named>> names_;
     // What the scripts meet: the widgets each top-level element builds, and the
     // event attributes, in document order.
     struct BuiltWidget {
@@ -291,16 +303,31 @@ void SheetLinter::lintAttributes(const IXMLNode& element, const QMetaObject& wid
         } else if (name == "XMLpath") {
             lintBinding(attribute, widgetClass);
         } else {
-            const bool event = name.size() > 2 && AsciiName::sameName(name.first(2), "On");
-            QString text = QStringLiteral("%1 has no %2 %3: the attribute is ignored")
-                               .arg(QString::fromLatin1(widgetClass.className()),
-                                    event ? QStringLiteral("event") : QStringLiteral("property"),
-                                    quoted(name));
-            if (AsciiName::sameName(name, "XMLpath"))
-                text += QStringLiteral(" (a binding is written XMLpath)");
-            report(attribute, Severity::Error, text);
+            lintUnpublished(attribute, widgetClass);
         }
     }
+}
+
+// The builder passes over an attribute its class does not publish without a word: a
+// misspelt name is worth a warning, a property the old designer stored out of habit
+// only a note.
+void SheetLinter::lintUnpublished(const IXMLNode& attribute, const QMetaObject& widgetClass) {
+    const QByteArray name = nameOf(attribute);
+    if (IsToleratedDesignerProperty(name)) {
+        report(attribute, Severity::Note,
+               QStringLiteral("%1 is a designer property without effect here: the attribute is "
+                              "ignored")
+                   .arg(quoted(name)));
+        return;
+    }
+    const bool event = name.size() > 2 && AsciiName::sameName(name.first(2), "On");
+    QString text = QStringLiteral("%1 has no %2 %3: the attribute is ignored")
+                       .arg(QString::fromLatin1(widgetClass.className()),
+                            event ? QStringLiteral("event") : QStringLiteral("property"),
+                            quoted(name));
+    if (AsciiName::sameName(name, "XMLpath"))
+        text += QStringLiteral(" (a binding is written XMLpath)");
+    report(attribute, Severity::Warning, text);
 }
 
 void SheetLinter::lintValue(const IXMLNode& attribute, const QMetaObject& widgetClass) {
@@ -327,23 +354,25 @@ void SheetLinter::lintName(const IXMLNode& attribute, const IXMLNode& enclosing)
                    .arg(quoted(name)));
         return;
     }
-    const QByteArray key = AsciiName::lowered(name);
-    const auto first = names_.constFind(key);
-    if (first == names_.cend()) {
-        names_.insert(key, {attribute, enclosing});
+    std::vector<Named>& earlier = names_[AsciiName::lowered(name)];
+    earlier.push_back({attribute, enclosing});
+    if (earlier.size() == 1)
         return;
-    }
-    const QString earlier = at(positions_.of(first->attribute));
-    if (!enclosing.isNull() && first->enclosing == enclosing)
+    // Every earlier use counts, not only the first: the builder refuses a name its
+    // enclosing widget holds already, wherever else the name stands too.
+    const auto sibling = std::find_if(earlier.begin(), earlier.end() - 1, [&](const Named& named) {
+        return !enclosing.isNull() && named.enclosing == enclosing;
+    });
+    if (sibling != earlier.end() - 1)
         report(attribute, Severity::Error,
                QStringLiteral("the enclosing widget already holds a widget named %1 (%2): the "
                               "builder refuses the name")
-                   .arg(quoted(name), earlier));
+                   .arg(quoted(name), at(positions_.of(sibling->attribute))));
     else
         report(attribute, Severity::Warning,
                QStringLiteral("the name %1 is already used (%2): scripts and bindings find "
                               "only the first")
-                   .arg(quoted(name), earlier));
+                   .arg(quoted(name), at(positions_.of(earlier.front().attribute))));
 }
 
 void SheetLinter::lintBinding(const IXMLNode& attribute, const QMetaObject& widgetClass) {

@@ -11,7 +11,8 @@
 // One thing a sheet holds that the program would reject, fail or silently drop
 // when it builds or runs the sheet, at the element, attribute or text at fault.
 struct LintFinding {
-    enum class Severity { Warning, Error };
+    // A note tells of what the builder passes over on purpose; it never fails a check.
+    enum class Severity { Note, Warning, Error };
 
     QString file;
     int line = 0;
@@ -37,6 +38,11 @@ std::optional<LintDevice> LintDeviceConfiguration(const QString& file, const QBy
 // document order.
 std::vector<LintFinding> LintSheet(const QString& file, const QByteArray& bytes,
                                    const std::vector<LintDevice>& devices);
+
+// Properties the old form designer stored in every sheet that have no effect here
+// (ParentFont, Ctl3D, PixelsPerInch, TabOrder on a label, ...): sheets in the field
+// carry them, and the builder passes over them without a log line.
+bool IsToleratedDesignerProperty(const QByteArray& name);
 
 // The finding's text for a value that a property's conversion refuses, saying what
 // the property takes.

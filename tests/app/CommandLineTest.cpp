@@ -99,12 +99,42 @@ TEST(CommandLine, MissingOrInvalidValuesAreErrors) {
     EXPECT_THROW(parse({"--port", "65536"}), Error);
     EXPECT_THROW(parse({"--port", "x"}), Error);
     EXPECT_THROW(parse({"--answer", "maybe"}), Error);
-    EXPECT_THROW(parse({"--stay", "-1"}), Error);
+    EXPECT_THROW(parse({"--check", "--stay", "-1"}), Error);
     // Headless steps in the windowed program would be ignored.
     EXPECT_THROW(parse({"--run", "Set;"}), Error);
     EXPECT_THROW(parse({"--offline", "x.xm", "--fire", "bSave.OnClick"}), Error);
     EXPECT_THROW(parse({"--answer", "yes"}), Error);
     EXPECT_NO_THROW(parse({"--check", "--run", "Set;", "--answer", "yes"}));
+}
+
+// Every option belongs to the modes that use it; anywhere else it is refused, never
+// taken for one that did something. The messages speak one language.
+TEST(CommandLine, OptionsOutsideTheirModeAreRefused) {
+    const auto refusal = [](const QStringList& parameters) {
+        try {
+            parse(parameters);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("(accepted)");
+    };
+    EXPECT_EQ(refusal({"--lint", "s.xml", "--compare", "x.xm", "--restore", "y.xm", "--diff"}),
+              QStringLiteral("--compare works only with --check"));
+    EXPECT_EQ(refusal({"--lint", "s.xml", "--address", "127.0.0.1"}),
+              QStringLiteral("--address works only in the windowed program or with --check"));
+    EXPECT_EQ(refusal({"--check", "--offline", "x.xm", "--lint-notes", "no"}),
+              QStringLiteral("--lint-notes works only with --lint"));
+    EXPECT_EQ(refusal({"--compare", "x.xm"}), QStringLiteral("--compare works only with --check"));
+    EXPECT_EQ(refusal({"--lint", "--check", "s.xml"}),
+              QStringLiteral("--check and --lint exclude each other"));
+    EXPECT_EQ(refusal({"--lint"}), QStringLiteral("--lint needs at least one sheet file"));
+    EXPECT_EQ(refusal({"--lint", "s.xml", "--lint-format", "xml"}),
+              QStringLiteral("Invalid value for --lint-format: xml (text or json)"));
+    EXPECT_EQ(refusal({"--port", "abc"}), QStringLiteral("Invalid value for --port: abc (1 to 65535)"));
+    EXPECT_EQ(refusal({"--check", "--stay", "abc"}),
+              QStringLiteral("Invalid value for --stay: abc (0 to 86400)"));
+    EXPECT_EQ(refusal({"--lint", "s.xml", "--lint-notes", "no"}), QStringLiteral("(accepted)"));
+    EXPECT_FALSE(parse({"--lint", "s.xml", "--lint-notes", "no"}).lintNotes);
 }
 
 TEST(CommandLine, HeadlessStepsKeepTheirOrderAcrossRunAndFire) {

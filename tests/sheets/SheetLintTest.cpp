@@ -69,14 +69,22 @@ TEST(SheetLint, EachFaultIsFoundWhereItIs) {
          "invalid value 'abc' for integer property Left"},
         {"<Form Name=\"fMain\" Left=\"abc\" BorderStyle=\"bsNothing\">", "BorderStyle", Error,
          "expected one of: bsNone, bsSingle"},
-        {"  <Edit Name=\"eIp\" Txet=\"x\" XMLpath=\"Text:NET.ip\" Font=\"Arial\"/>", "Txet", Error,
+        {"  <Edit Name=\"eIp\" Txet=\"x\" XMLpath=\"Text:NET.ip\" Font=\"Arial\"/>", "Txet", Warning,
          "TEdit has no property 'Txet'"},
         {"  <Edit Name=\"eIp\" Txet=\"x\" XMLpath=\"Text:NET.ip\" Font=\"Arial\"/>", "Font", Error,
          "property Font cannot be set from a sheet"},
-        {"  <Button Name=\"bGo\" OnChange=\"x\" xmlpath=\"Caption:NET.ip\"/>", "OnChange", Error,
+        {"  <Button Name=\"bGo\" OnChange=\"x\" xmlpath=\"Caption:NET.ip\"/>", "OnChange", Warning,
          "TButton has no event 'OnChange'"},
-        {"  <Button Name=\"bGo\" OnChange=\"x\" xmlpath=\"Caption:NET.ip\"/>", "xmlpath", Error,
+        {"  <Button Name=\"bGo\" OnChange=\"x\" xmlpath=\"Caption:NET.ip\"/>", "xmlpath", Warning,
          "a binding is written XMLpath"},
+        // What the old designer stored everywhere is a note, never a failure.
+        {"  <Label Name=\"lOld\" ParentFont=\"False\" Ctl3D=\"True\" TabOrder=\"3\"/>", "ParentFont",
+         Note, "'ParentFont' is a designer property without effect here"},
+        {"  <Label Name=\"lOld\" ParentFont=\"False\" Ctl3D=\"True\" TabOrder=\"3\"/>", "Ctl3D",
+         Note, "'Ctl3D' is a designer property"},
+        {"  <Label Name=\"lOld\" ParentFont=\"False\" Ctl3D=\"True\" TabOrder=\"3\"/>", "TabOrder",
+         Note, "'TabOrder' is a designer property"},
+        {"  <Edit Name=\"eTwice\"/>", nullptr, Error, nullptr},
         {"  <Label Name=\"lIp\"><Edit Name=\"eInside\"/></Label>", "<Edit", Error,
          "TLabel holds no widgets"},
         {"  <ComboBox XMLpath=\"ItemIndex:NET.dhcp\"><ITEM caption=\"Ne\"/><ITEM value=\"1\"/>"
@@ -120,6 +128,13 @@ TEST(SheetLint, EachFaultIsFoundWhereItIs) {
          "no widget of the sheet is named 'nobody'"},
         {"<Form Name=\"eIp\" OnShow=\"fMain.Show; nobody.Caption:=x;\"/>", "Caption:=x", Error,
          "No object to assign 'Caption' to"},
+        // Used in the first form, then twice in one parent of a second: the builder
+        // refuses the third, wherever the first stood.
+        {"<Form Name=\"fSecond\"><Edit Name=\"eTwice\"/><Edit Name=\"eTwice\"/></Form>",
+         "Name=\"eTwice\"", Warning, "the name 'eTwice' is already used"},
+        {"<Form Name=\"fSecond\"><Edit Name=\"eTwice\"/><Edit Name=\"eTwice\"/></Form>",
+         "Name=\"eTwice\"/></Form>", Error,
+         "the enclosing widget already holds a widget named 'eTwice'"},
     };
     const QByteArray head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SHEET type=\"T\" version=\"1\">\n";
@@ -157,6 +172,14 @@ TEST(SheetLint, EachFaultIsFoundWhereItIs) {
 
 TEST(SheetLint, TheDocumentItselfIsChecked) {
     RegisterSheetClasses();
+    // A byte that is no UTF-8 is placed where it stands.
+    const std::vector<LintFinding> badByte =
+        LintSheet("e.xml", "<SHEET type=\"T\" version=\"1\">\n  <Label Caption=\"\xE8\"/>\n</SHEET>", {});
+    ASSERT_EQ(badByte.size(), 1u) << described(badByte);
+    EXPECT_EQ(badByte[0].line, 2);
+    EXPECT_EQ(badByte[0].column, 19);
+    EXPECT_TRUE(badByte[0].text.contains("Invalid UTF-8 sequence")) << badByte[0].text.toStdString();
+
     const std::vector<LintFinding> broken =
         LintSheet("b.xml", "<SHEET type=\"T\" version=\"1\">\n  <Form></SHEET>\n", {});
     ASSERT_EQ(broken.size(), 1u);
