@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace {
@@ -144,6 +145,11 @@ void TfMain::FormCreate(QObject* scriptOwner, const QString& sheetDirectory) {
                     history_.keepSent(document, addressText(), answer);
                     if (applyAnswerObserver_)
                         applyAnswerObserver_(answer);
+                },
+            .WatchConnection =
+                [this]() -> std::function<bool()> {
+                    const QPointer<ClientSocket> connection = link_.link();
+                    return [connection] { return !connection || !connection->active(); };
                 },
         });
     changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);

@@ -35,7 +35,8 @@ void processMessages(int maxWaitMs) {
     handleNextMessage(maxWaitMs);
 }
 
-int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs) {
+int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs,
+               const std::function<bool()>& hopeless) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -45,7 +46,8 @@ int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs
             return index;
         }
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
+        // The signals were tested once more after the wait became hopeless.
+        if (left <= 0 || (hopeless && hopeless()))
             return WaitTimedOut;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (firstSet(candidates) != WaitTimedOut)

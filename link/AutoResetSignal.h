@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -30,8 +31,11 @@ inline constexpr int WaitTimedOut = -1;
 // loop running meanwhile (so the handlers that set the signals can run), in steps of at
 // most 100 ms. When several are set, the one that stands first in the list wins; only
 // that one is cleared. Returns its index in the list, or WaitTimedOut. A time limit of
-// zero only tests the signals and processes no messages.
-int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs);
+// zero only tests the signals and processes no messages. `hopeless`, when given, ends
+// the wait early once it holds (nothing can set the signals any more), after one
+// last test of the signals.
+int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs,
+               const std::function<bool()>& hopeless = {});
 
 // Processes every pending message, then handles one more, waiting at most maxWaitMs for
 // one to arrive. Never busy-waits: the wait sleeps in the event dispatcher.

@@ -65,13 +65,17 @@ void AskToReconnect(ApplyEnvironment& environment, const QString& text) {
 
 void SendAndConfirm(const SheetContext& context, ApplyEnvironment& environment) {
     const QByteArray document = Win1250::fromWide(context.XML_Device.documentElement().xml());
+    const std::function<bool()> connectionEnded =
+        environment.WatchConnection ? environment.WatchConnection() : std::function<bool()>();
     environment.SendText(document + '\r');
 
     LinkSignals& flags = environment.Signals;
     const QDeadlineTimer deadline(LinkTimings::current().applyWaitMs);
+    // A device that closes without confirming cannot confirm any more: not confirmed,
+    // at once, rather than a message that comes over the next session.
     const int answer =
         waitForAny({&flags.hReconfigured, &flags.hPartiallyApplied, &flags.hWrongPassword},
-                   static_cast<int>(deadline.remainingTime()));
+                   static_cast<int>(deadline.remainingTime()), connectionEnded);
     // Kept before the question: the operator may leave it open for long.
     if (environment.KeepSent)
         environment.KeepSent(document, answer == 0   ? ConfigurationHistory::Answer::Applied

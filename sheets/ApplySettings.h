@@ -38,6 +38,10 @@ struct ApplyEnvironment {
     std::function<bool()> ReviewBeforeSend;
     // Told of every document sent and how the device answered; may be empty.
     std::function<void(const QByteArray& document, ConfigurationHistory::Answer answer)> KeepSent;
+    // Called as the document is sent: gives a test that tells whether the connection
+    // it goes out on has ended since. The wait for the confirmation ends with it, so
+    // that its answer never reaches a later connection. May be empty.
+    std::function<std::function<bool()>()> WatchConnection;
 };
 
 // "c:\temp.xml" on Windows, elsewhere temp.xml in the user's own data folder of the

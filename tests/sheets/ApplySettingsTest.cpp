@@ -10,6 +10,7 @@
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/SpinEdit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -123,6 +124,34 @@ TEST_F(ApplyTest, WithoutAConnectionTheDocumentIsSavedAsUtf8Silently) {
     environment.SaveFileName = directory.filePath("missing/saved.xml");
     EXPECT_THROW(ApplySettings(context, environment), Error);
     EXPECT_FALSE(inProgress);
+}
+
+// The device closes the connection without confirming: "not confirmed" at once, not
+// when the wait's time is up, by which the operator may be in a new session.
+TEST_F(ApplyTest, AConnectionThatEndsUnconfirmedEndsTheWait) {
+    LinkTimings timings = LinkTimings::current();
+    timings.applyWaitMs = 60000;
+    const LinkTimings shorter = LinkTimings::replace(timings);
+    environment.WatchConnection = [this] { return [this] { return !connected; }; };
+    QTimer::singleShot(10, [this] { connected = false; });
+    QElapsedTimer clock;
+    clock.start();
+    change();
+    ApplySettings(context, environment);
+    EXPECT_LT(clock.elapsed(), 30000);
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_TRUE(dialogs.records()[0].text.startsWith("Zařízení nepotvrdilo"));
+    // A confirmation that came before the end still counts.
+    connected = true;
+    dialogs.queueAnswer(DialogAnswer::No);
+    QTimer::singleShot(10, [this] {
+        linkSignals.hReconfigured.set();
+        connected = false;
+    });
+    ApplySettings(context, environment);
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    EXPECT_TRUE(dialogs.records()[1].text.startsWith("Konfigurace byla úspěšně provedena"));
+    LinkTimings::replace(shorter);
 }
 
 TEST_F(ApplyTest, TheDocumentIsSentAndTheConfirmationAnswered) {
