@@ -7,7 +7,9 @@
 #include "platform/widgets/Form.h"
 #include "platform/widgets/KeyRepeat.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <array>
@@ -334,6 +336,9 @@ bool TControl::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
             consumed = HandleKey(watched, event);
             break;
+        case QEvent::Wheel:
+            consumed = IgnoresWheel(watched);
+            break;
         default:
             break;
         }
@@ -390,12 +395,38 @@ bool TControl::HandleKey(QObject* watched, QEvent* event) {
         Fire(OnKeyDown);
         if (alive && !key->text().isEmpty() && key->text().at(0).isPrint())
             Fire(OnKeyPress);
+        if (alive && SwitchesPage(*key))
+            return true;
         if (alive && form)
             return form->HandleDialogKey(key, this);
     } else {
         Fire(OnKeyUp);
     }
     return false;
+}
+
+// Ctrl+PageDown and Ctrl+PageUp turn the pages of the page control that holds the
+// focus, as in every tabbed window; a combo box or a spin edit with the focus would
+// otherwise take them for a change of its value, which the operator does not see.
+bool TControl::SwitchesPage(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ControlModifier) ||
+        (key.key() != Qt::Key_PageDown && key.key() != Qt::Key_PageUp))
+        return false;
+    for (TControl* control = this; control; control = control->Parent()) {
+        if (control->SelectNeighbourPage(key.key() == Qt::Key_PageDown))
+            return true;
+    }
+    return false;
+}
+
+// A wheel over a combo box or a spin edit that does not have the focus changes
+// nothing: the operator meant to scroll, or did not mean anything.
+bool TControl::IgnoresWheel(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus != widget && !widget->isAncestorOf(focus);
 }
 
 void TControl::TrackFocus(QWidget* old, QWidget* now) {

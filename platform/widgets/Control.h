@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QKeyEvent;
+
 class TWinControl;
 class TCustomForm;
 
@@ -102,6 +104,9 @@ protected:
     // Whether a left click anywhere in the control fires OnClick (buttons and
     // combo boxes fire it from their own signals instead).
     virtual bool ClickOnMouseRelease() const { return true; }
+    // Turns to the next (or previous) page as the operator would, when this control
+    // has pages; false when it has none to turn.
+    virtual bool SelectNeighbourPage(bool forward) { return false; }
     // Applies Visible to the widget; forms show and hide their window.
     virtual void UpdateShowing();
     // Reports mouse, key and focus events of an inner widget (a spin box's
@@ -136,6 +141,8 @@ private:
 
     void HandleMouse(QObject* watched, QEvent* event);
     bool HandleKey(QObject* watched, QEvent* event);
+    bool SwitchesPage(const QKeyEvent& key);
+    bool IgnoresWheel(QObject* watched) const;
     void ApplyFont();
     void ApplyConstraints();
     // The font or the size constraints, made and connected to `apply` when first asked for.

@@ -31,6 +31,20 @@ TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner, new QTa
     });
 }
 
+// As a click on the tab would: the page's events fire. Pages that are hidden or
+// disabled are passed over; the last page leads to the first.
+bool TPageControl::SelectNeighbourPage(bool forward) {
+    const int count = Tabs()->count();
+    for (int step = 1; step < count; ++step) {
+        const int index = (Tabs()->currentIndex() + (forward ? step : count - step)) % count;
+        if (Tabs()->isTabEnabled(index) && Tabs()->isTabVisible(index)) {
+            Tabs()->setCurrentIndex(index);
+            return true;
+        }
+    }
+    return count > 0;
+}
+
 QTabWidget* TPageControl::Tabs() const {
     return static_cast<QTabWidget*>(Widget());
 }

@@ -41,6 +41,8 @@ class TPageControl : public TCustomTabControl {
 public:
     Q_INVOKABLE explicit TPageControl(TComponent* owner = nullptr);
 
+    bool SelectNeighbourPage(bool forward) override;
+
     int TabIndex() const;
     void SetTabIndex(int index);
     bool MultiLine() const { return multiLine_; }

@@ -1,4 +1,6 @@
 #include "platform/widgets/PageControl.h"
+#include "platform/widgets/ComboBox.h"
+#include "platform/widgets/SpinEdit.h"
 
 #include "ShownForm.h"
 
@@ -83,3 +85,57 @@ TEST(PageControl, TabLooksFollowTheProperties) {
 }
 
 } // namespace
+
+// Ctrl+PageDown and Ctrl+PageUp turn the pages wherever the focus is, also in a combo
+// box or a spin edit, which must not take them for a new value; and a wheel over a
+// combo box or a spin edit without the focus changes nothing.
+TEST(PageControl, CtrlPageKeysTurnPagesAndAWheelChangesOnlyWhatHasTheFocus) {
+    Pages p;
+    auto* combo = new TComboBox(&p.form);
+    combo->SetParent(p.first);
+    combo->SetBounds(10, 10, 120, 21);
+    combo->SetStyle(Vcl::TComboBoxStyle::csDropDownList);
+    combo->AddItem("1200", nullptr);
+    combo->AddItem("9600", nullptr);
+    combo->AddItem("19200", nullptr);
+    combo->SetItemIndex(1);
+    auto* spin = new TSpinEdit(&p.form);
+    spin->SetParent(p.first);
+    spin->SetBounds(10, 40, 80, 21);
+    spin->SetMaxValue(100);
+    spin->SetValue(50);
+    EventProbe changes;
+    bind(p.pages, "OnChange", changes);
+    p.show();
+
+    combo->Widget()->setFocus();
+    p.key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(p.pages->TabIndex(), 1);
+    EXPECT_EQ(changes.calls, 1);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    p.key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(p.pages->TabIndex(), 0);
+    p.key(Qt::Key_PageUp, Qt::ControlModifier); // the first page leads to the last
+    EXPECT_EQ(p.pages->TabIndex(), 1);
+    p.key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(p.pages->TabIndex(), 0);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+
+    const auto wheel = [&](const TControl* control) {
+        const QPoint at = p.centreOf(control);
+        QWheelEvent event(at, p.form.Widget()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control->Widget()->childAt(control->Widget()->rect().center())
+                                    ? control->Widget()->childAt(control->Widget()->rect().center())
+                                    : control->Widget(),
+                                &event);
+    };
+    spin->Widget()->setFocus();
+    wheel(combo);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    combo->Widget()->setFocus();
+    wheel(spin);
+    EXPECT_EQ(spin->Value(), 50);
+    wheel(combo);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+}
