@@ -180,7 +180,7 @@ void TfMain::recordingSwitched(bool on) {
         return;
     }
     const QString file = OperatorDialogs::current().chooseFileToWrite(
-        QStringLiteral("Záznam komunikace"), QStringLiteral("konfidor-zaznam.jsonl"));
+        QStringLiteral("Záznam komunikace"), QStringLiteral("konfidor-zaznam.jsonl"), QString());
     if (file.isEmpty()) {
         fDebug_->showRecordingFile({});
         return;

@@ -7,6 +7,7 @@
 #include "app/TfMain.h"
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
+#include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KONFIDOR_VERSION));
+    QtTranslations::installCzech(app);
     SetUpApplicationStyle(app);
     QApplication::setWindowIcon(programIcon());
 

@@ -2,11 +2,11 @@
 
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
+#include "platform/dialogs/OperatorDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -221,15 +221,15 @@ void ChangesPage::compareWith(const QString& storedFile) {
 }
 
 void ChangesPage::pickFileToSave() {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit konfiguraci"),
-                                                      QString(), FileFilter);
+    const QString file = OperatorDialogs::current().chooseFileToWrite(
+        QStringLiteral("Uložit konfiguraci"), QString(), FileFilter);
     if (!file.isEmpty())
         saveConfiguration(file);
 }
 
 void ChangesPage::pickFileToCompare() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Porovnat s uloženou konfigurací"), QString(), FileFilter);
+    const QString file = OperatorDialogs::current().chooseFileToRead(
+        QStringLiteral("Porovnat s uloženou konfigurací"), QString(), FileFilter);
     if (!file.isEmpty())
         compareWith(file);
 }

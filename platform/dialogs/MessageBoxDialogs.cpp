@@ -27,19 +27,40 @@ DialogAnswer MessageBoxDialogs::present(const DialogRequest& request) {
     return DialogAnswer::Ok;
 }
 
-QString MessageBoxDialogs::chooseFileToWrite(const QString& caption, const QString& suggested) {
+namespace {
+
+// Qt's own dialog, modal over the whole program, its labels Czech even where Qt's
+// translations are missing.
+QString chooseFile(const QString& caption, const QString& start, const QString& filter,
+                   QFileDialog::AcceptMode mode) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
-    QFileDialog dialog(QApplication::activeWindow(), caption, suggested);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QFileDialog dialog(QApplication::activeWindow(), caption, start);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setNameFilter(QStringLiteral("Všechny soubory (*)"));
+    dialog.setNameFilter(filter.isEmpty() ? QStringLiteral("Všechny soubory (*)") : filter);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Složka:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Název souboru:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Typ souboru:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Uložit"));
+    dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave
+                                                 ? QStringLiteral("Uložit")
+                                                 : QStringLiteral("Otevřít"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Zrušit"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString MessageBoxDialogs::chooseFileToWrite(const QString& caption, const QString& suggested,
+                                             const QString& filter) {
+    return chooseFile(caption, suggested, filter, QFileDialog::AcceptSave);
+}
+
+QString MessageBoxDialogs::chooseFileToRead(const QString& caption, const QString& startIn,
+                                            const QString& filter) {
+    return chooseFile(caption, startIn, filter, QFileDialog::AcceptOpen);
 }

@@ -7,7 +7,10 @@
 // labelled in Czech, like the rest of the program.
 class MessageBoxDialogs : public OperatorDialogs {
 public:
-    QString chooseFileToWrite(const QString& caption, const QString& suggested) override;
+    QString chooseFileToWrite(const QString& caption, const QString& suggested,
+                              const QString& filter) override;
+    QString chooseFileToRead(const QString& caption, const QString& startIn,
+                             const QString& filter) override;
 
 protected:
     DialogAnswer present(const DialogRequest& request) override;

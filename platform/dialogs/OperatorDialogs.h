@@ -33,8 +33,14 @@ public:
     bool askYesNo(const QString& caption, const QString& text);
 
     // A file to write, chosen by the operator in a save dialog that suggests
-    // `suggested`; empty when the operator cancels.
-    virtual QString chooseFileToWrite(const QString& caption, const QString& suggested) = 0;
+    // `suggested` (a name, or a folder to start in) and offers `filter` ("Konfigurace
+    // (*.xml *.xm);;Všechny soubory (*)"; empty: every file); empty when the operator
+    // cancels.
+    virtual QString chooseFileToWrite(const QString& caption, const QString& suggested,
+                                      const QString& filter) = 0;
+    // A file to read, chosen the same way in an open dialog.
+    virtual QString chooseFileToRead(const QString& caption, const QString& startIn,
+                                     const QString& filter) = 0;
 
     // The implementation in use. Until one is installed it is the message-box one.
     static OperatorDialogs& current();

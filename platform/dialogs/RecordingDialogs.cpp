@@ -15,10 +15,15 @@ DialogAnswer RecordingDialogs::present(const DialogRequest& request) {
     return answer;
 }
 
-QString RecordingDialogs::chooseFileToWrite(const QString&, const QString&) {
+QString RecordingDialogs::chooseFileToWrite(const QString&, const QString&, const QString&) {
     if (queuedFiles_.empty())
         return {};
     QString file = queuedFiles_.front();
     queuedFiles_.pop_front();
     return file;
+}
+
+QString RecordingDialogs::chooseFileToRead(const QString& caption, const QString& startIn,
+                                           const QString& filter) {
+    return chooseFileToWrite(caption, startIn, filter);
 }

@@ -26,10 +26,13 @@ public:
     void queueAnswer(DialogAnswer answer) { queuedAnswers_.push_back(answer); }
     void setDefaultAnswer(DialogAnswer answer) { defaultAnswer_ = answer; }
 
-    // The files the coming save dialogs choose, used in order; when none is queued,
-    // a save dialog is cancelled.
+    // The files the coming file dialogs choose, used in order; when none is queued,
+    // a file dialog is cancelled.
     void queueFile(const QString& file) { queuedFiles_.push_back(file); }
-    QString chooseFileToWrite(const QString& caption, const QString& suggested) override;
+    QString chooseFileToWrite(const QString& caption, const QString& suggested,
+                              const QString& filter) override;
+    QString chooseFileToRead(const QString& caption, const QString& startIn,
+                             const QString& filter) override;
 
     // Called for every dialog as it is answered.
     void setObserver(Observer observer) { observer_ = std::move(observer); }

@@ -11,7 +11,8 @@ namespace {
 // Every message box answered at once, as the check mode answers them.
 class AnsweringDialogs : public OperatorDialogs {
 public:
-    QString chooseFileToWrite(const QString&, const QString&) override { return {}; }
+    QString chooseFileToWrite(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFileToRead(const QString&, const QString&, const QString&) override { return {}; }
 
 protected:
     DialogAnswer present(const DialogRequest& request) override {

@@ -1,6 +1,7 @@
 #include "platform/dialogs/MessageBoxDialogs.h"
 
 #include "platform/dialogs/ApplicationTitle.h"
+#include "platform/dialogs/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,4 +65,27 @@ TEST(MessageBoxDialogs, QuestionAnswersWithTheButtonPressed) {
         EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
         EXPECT_EQ(seen.buttons.size(), 2);
     }
+}
+
+// Everything Qt draws is Czech too: the file dialog's own texts and the edits'
+// context menu come from Qt's translations.
+TEST(MessageBoxDialogs, QtsOwnTextsAreCzech) {
+    ASSERT_TRUE(QtTranslations::installCzech(*qApp))
+        << "Qt's translations are missing (Debian: qt6-translations-l10n)";
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"), QStringLiteral("Vybrat vše"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Detail View"),
+              QStringLiteral("Podrobný pohled"));
+
+    QString seenCaption;
+    QTimer::singleShot(0, [&seenCaption] {
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()); }));
+        seenCaption = dialog->windowTitle();
+        dialog->close();
+    });
+    MessageBoxDialogs boxes;
+    EXPECT_EQ(boxes.chooseFileToRead(QStringLiteral("Porovnat s uloženou konfigurací"), QString(),
+                                     QString()),
+              QString());
+    EXPECT_EQ(seenCaption, QStringLiteral("Porovnat s uloženou konfigurací"));
 }
