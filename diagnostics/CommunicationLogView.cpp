@@ -4,6 +4,9 @@
 #include "diagnostics/LogColour.h"
 #include "platform/Win1250.h"
 
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -29,6 +32,20 @@ CommunicationLogView::CommunicationLogView(const DiagnosticLog& log, QWidget* pa
       showLater_(this, [this] { showNextLines(kLinesPerTurn); }) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
+    // Support reads it with the keyboard as well: Ctrl+End, PageUp, selecting.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Like a terminal: a reader at the newest line goes on seeing the newest line; one
+    // who scrolled back stays where they are. The range grows after the lines are
+    // laid out, so the view follows the range.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!adjusting_)
+            following_ = value >= bar->maximum();
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int) {
+        if (following_)
+            toTheEnd();
+    });
     connect(&log, &DiagnosticLog::communicationLogGrew, this, [this] {
         if (isVisible())
             showLater_.request();
@@ -38,6 +55,26 @@ CommunicationLogView::CommunicationLogView(const DiagnosticLog& log, QWidget* pa
 void CommunicationLogView::showEvent(QShowEvent* event) {
     QPlainTextEdit::showEvent(event);
     showLater_.request();
+}
+
+void CommunicationLogView::keyPressEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyPressEvent(event);
+    if (event->matches(QKeySequence::MoveToEndOfDocument) ||
+        event->matches(QKeySequence::SelectEndOfDocument))
+        toTheEnd();
+}
+
+// The newest line at the bottom of the view, the keyboard's cursor with it (unless the
+// reader is selecting), so that the arrows and Ctrl+Home start from there.
+void CommunicationLogView::toTheEnd() {
+    const QScopedValueRollback adjusting(adjusting_, true);
+    if (!textCursor().hasSelection()) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        setTextCursor(end);
+    }
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    following_ = true;
 }
 
 void CommunicationLogView::showPending() {
@@ -63,6 +100,8 @@ void CommunicationLogView::showNextLines(qsizetype limit) {
         cursor.insertText(displayText(line.text), format);
     }
     cursor.endEditBlock();
+    if (following_)
+        toTheEnd();
     if (shown_ < log_.communicationCount())
         showLater_.request();
 }

@@ -10,7 +10,9 @@ class DiagnosticLog;
 // caller chose. A received block with line breaks of its own spans several
 // lines, all in its colour. New lines are added in batches once the message
 // loop runs, so a fast stream of entries does not cost a relayout each, and only
-// while the view is shown: a hidden one catches up when it appears.
+// while the view is shown: a hidden one catches up when it appears. While the
+// reader is at the newest line the view follows the newest line; scrolled back,
+// it stays where the reader is.
 class CommunicationLogView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -22,11 +24,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showNextLines(qsizetype limit);
+    void toTheEnd();
 
     const DiagnosticLog& log_;
     qsizetype shown_ = 0;
+    // The reader is at the newest line.
+    bool following_ = true;
+    // The view itself is moving to the end: no reader's scroll.
+    bool adjusting_ = false;
     CoalescedCall showLater_;
 };

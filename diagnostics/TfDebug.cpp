@@ -15,16 +15,19 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -70,7 +73,7 @@ TfDebug::TfDebug(const DiagnosticLog& log, QWidget* parent)
     setObjectName(QStringLiteral("fDebug"));
     setWindowTitle(QStringLiteral("Debug"));
     setFixedSize(409, 522);
-    move(598, 131);
+    move(WrittenPosition);
     // Closing the diagnostics window hides it; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -202,9 +205,37 @@ QWidget* TfDebug::buildXmlTab(QTreeWidget*& tree) {
 
 void TfDebug::showAndRaise() {
     catchUp();
+    const bool appearing = !isVisible();
+    if (appearing)
+        placeOnScreen();
     show();
+    // Once shown the window has its frame, which may not fit where the window did.
+    if (appearing)
+        placeOnScreen();
     raise();
     activateWindow();
+    // The log opens at its newest entry, where support starts reading.
+    logListBox_->scrollToBottom();
+}
+
+// The written place where the window fits; otherwise (a small screen, a large scale
+// factor) moved so that it lies on the screen that shows the program, its lower
+// controls within reach.
+void TfDebug::placeOnScreen() {
+    const QWidget* shown = QApplication::activeWindow();
+    QScreen* screen = shown ? shown->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame is known once a window manager has framed the window; until then
+    // the two geometries are the same.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    QRect framed(WrittenPosition, size() + frame);
+    framed.moveLeft(std::clamp(framed.left(), available.left(),
+                               std::max(available.left(), available.right() - framed.width() + 1)));
+    framed.moveTop(std::clamp(framed.top(), available.top(),
+                              std::max(available.top(), available.bottom() - framed.height() + 1)));
+    move(framed.topLeft());
 }
 
 void TfDebug::catchUp() {

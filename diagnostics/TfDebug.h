@@ -67,7 +67,11 @@ public:
     // the message loop or for the views to be shown.
     void catchUp();
 
+    // Where the window stands when it fits on the screen, frame included.
+    static constexpr QPoint WrittenPosition{598, 131};
+
 private:
+    void placeOnScreen();
     QWidget* buildLogTab();
     QWidget* buildScriptFunctionsTab();
     QWidget* buildCommunicationTab();

@@ -7,6 +7,8 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -146,4 +148,50 @@ TEST_F(TfDebugTest, ALargeCommunicationBacklogIsShownCompletelyAndInOrder) {
     EXPECT_EQ(view.document()->findBlockByNumber(kLines - 1).text(),
               QStringLiteral("14:05:07 - 24999"));
     EXPECT_EQ(view.document()->findBlockByNumber(12345).text(), QStringLiteral("14:05:07 - 12345"));
+}
+
+// Like a terminal: at the newest line the view follows the trace; scrolled back it
+// stays where the reader is; back at the end it follows again. Ctrl+End reaches the end.
+TEST_F(TfDebugTest, TheCommunicationPageFollowsTheTraceWhileAtItsEnd) {
+    CommunicationLogView view(log);
+    view.resize(300, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* bar = view.verticalScrollBar();
+    const auto logLines = [&](int count) {
+        const int before = view.document()->blockCount();
+        for (int i = 0; i < count; ++i)
+            log.LogComm(0x008000, "Receive 12");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view.document()->blockCount() >= before + count - (before == 1); }));
+    };
+    logLines(100);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    logLines(10);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(5);
+    logLines(10);
+    EXPECT_EQ(bar->value(), 5);
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    logLines(10);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Where the written place does not fit (a small screen, a large scale factor), the
+// window moves onto the screen.
+TEST_F(TfDebugTest, TheWindowLiesOnTheScreen) {
+    TfDebug window(log);
+    window.showAndRaise();
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << available.width() << "x" << available.height() << " frame " << window.frameGeometry().x()
+        << "," << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x"
+        << window.frameGeometry().height();
+    if (available.contains(QRect(TfDebug::WrittenPosition, window.size())))
+        EXPECT_EQ(window.pos(), TfDebug::WrittenPosition);
 }
