@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -72,12 +73,20 @@ TfDebug::TfDebug(const DiagnosticLog& log, QWidget* parent)
       log_(log) {
     setObjectName(QStringLiteral("fDebug"));
     setWindowTitle(QStringLiteral("Debug"));
-    setFixedSize(409, 522);
+    setFixedSize(WrittenSize);
     move(WrittenPosition);
+    // The window's content scrolls where a small screen or a large scale factor leaves
+    // less room than the written size; otherwise it fills the window as it always did.
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setGeometry(rect());
+    auto* content = new QWidget;
+    content->setFixedSize(WrittenSize);
+    scroller_->setWidget(content);
     // Closing the diagnostics window hides it; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    pageControl_ = new QTabWidget(this);
+    pageControl_ = new QTabWidget(content);
     auto* tabStyle = new CompactTabStyle(QStyleFactory::create(style()->name()));
     tabStyle->setParent(pageControl_);
     pageControl_->tabBar()->setStyle(tabStyle);
@@ -209,13 +218,21 @@ void TfDebug::showAndRaise() {
     if (appearing)
         placeOnScreen();
     show();
-    // Once shown the window has its frame, which may not fit where the window did.
-    if (appearing)
-        placeOnScreen();
+    // Once a window manager has framed the window, the frame may not fit where the
+    // window did: placed again when it is known (moveEvent).
+    framePending_ = appearing;
     raise();
     activateWindow();
     // The log opens at its newest entry, where support starts reading.
     logListBox_->scrollToBottom();
+}
+
+void TfDebug::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (framePending_ && frameGeometry().size() != geometry().size()) {
+        framePending_ = false;
+        EntryGuard::guardEntry([this] { placeOnScreen(); });
+    }
 }
 
 // The written place where the window fits; otherwise (a small screen, a large scale
@@ -228,8 +245,14 @@ void TfDebug::placeOnScreen() {
         return;
     const QRect available = screen->availableGeometry();
     // The frame is known once a window manager has framed the window; until then
-    // the two geometries are the same.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    // the two geometries are the same, and the program's window that is framed
+    // already tells how large a frame will be.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty() && shown)
+        frame = shown->frameGeometry().size() - shown->geometry().size();
+    // At most as large as the screen: the content scrolls in what is left.
+    setFixedSize(WrittenSize.boundedTo(available.size() - frame));
+    scroller_->setGeometry(rect());
     QRect framed(WrittenPosition, size() + frame);
     framed.moveLeft(std::clamp(framed.left(), available.left(),
                                std::max(available.left(), available.right() - framed.width() + 1)));

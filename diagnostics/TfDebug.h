@@ -15,6 +15,7 @@ class QListView;
 class QListWidget;
 class QPlainTextEdit;
 class QSplitter;
+class QScrollArea;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -67,8 +68,9 @@ public:
     // the message loop or for the views to be shown.
     void catchUp();
 
-    // Where the window stands when it fits on the screen, frame included.
+    // Where the window stands, and its size, when it fits on the screen.
     static constexpr QPoint WrittenPosition{598, 131};
+    static constexpr QSize WrittenSize{409, 522};
 
 private:
     void placeOnScreen();
@@ -84,6 +86,9 @@ private:
     const DiagnosticLog& log_;
     EventLogModel* logModel_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    // Shown, and not yet placed again with its frame.
+    bool framePending_ = false;
     QListView* logListBox_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;
     QSplitter* logSplitter_ = nullptr;
@@ -104,6 +109,7 @@ private:
     void showLater(PendingTree& pending, const TXMLDocument& document);
     static void showPending(PendingTree& pending);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     PendingTree pendingDevice_;
     PendingTree pendingSheet_;
 };
