@@ -218,9 +218,13 @@ void TfDebug::showAndRaise() {
     if (appearing)
         placeOnScreen();
     show();
-    // Once a window manager has framed the window, the frame may not fit where the
-    // window did: placed again when it is known (moveEvent).
+    // Once framed, the frame may not fit where the window did: placed again when the
+    // frame is known, at once or when a window manager has framed it (moveEvent).
     framePending_ = appearing;
+    if (framePending_ && frameGeometry().size() != geometry().size()) {
+        framePending_ = false;
+        placeOnScreen();
+    }
     raise();
     activateWindow();
     // The log opens at its newest entry, where support starts reading.
