@@ -87,15 +87,23 @@ QList<SettingRequest> ReadSettingsFile(const QString& file) {
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: %2").arg(file, input.errorString()));
+    return ParseSettingsText(input.readAll(), file);
+}
+
+QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file) {
     QList<SettingRequest> requests;
-    const QList<QByteArray> lines = input.readAll().split('\n');
+    const QList<QByteArray> lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         try {
-            SettingRequest request = ParseSettingRequest(line);
-            requests.append({request.setting.trimmed(), request.value.trimmed()});
+            // Space around the name and the value goes before the name is checked, so
+            // that a name the file gives is one --set takes as well.
+            const qsizetype equals = line.indexOf(u'=');
+            requests.append(ParseSettingRequest(
+                equals < 0 ? line
+                           : line.left(equals).trimmed() + u'=' + line.mid(equals + 1).trimmed()));
         } catch (const Error& error) {
             throw Error(QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(error.message()));
         }

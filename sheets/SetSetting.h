@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -25,6 +26,8 @@ SettingRequest ParseSettingRequest(const QString& text);
 // trimmed. Raises Error "FILE: REASON" when it cannot be read, "FILE:LINE: ..." for a
 // line that is no request.
 QList<SettingRequest> ReadSettingsFile(const QString& file);
+// The same for a settings file's bytes; `file` names it in the messages.
+QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file);
 
 // Gives the setting its value. A registered widget that binds the setting takes it
 // as an operator's edit would: its bound property is set with the conversion that

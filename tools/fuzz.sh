@@ -2,7 +2,7 @@
 # Builds the fuzz targets (clang 14, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, into build-fuzz/) and runs one of them.
 #
-#   tools/fuzz.sh TARGET [SECONDS]      TARGET: xml receive script sheet variant
+#   tools/fuzz.sh TARGET [SECONDS]      TARGET: xml receive script sheet variant recording settings
 #   FUZZ_RUNS=10000000 tools/fuzz.sh xml 7200    stops at whichever comes first
 #
 # The run starts from the kept inputs (tests/fuzz/corpus/TARGET and
@@ -13,10 +13,10 @@
 # The last line sums the run up: executions, coverage (edges), findings.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-target=${1:?usage: tools/fuzz.sh xml|receive|script|sheet|variant [SECONDS]}
+target=${1:?usage: tools/fuzz.sh xml|receive|script|sheet|variant|recording|settings [SECONDS]}
 seconds=${2:-600}
 case "$target" in
-xml | receive | script | sheet | variant) ;;
+xml | receive | script | sheet | variant | recording | settings) ;;
 *) echo "fuzz.sh: no target named $target" >&2; exit 2 ;;
 esac
 build_dir=${KONFIDOR_FUZZ_BUILD_DIR:-$root/build-fuzz}

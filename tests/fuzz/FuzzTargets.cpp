@@ -10,7 +10,9 @@ const std::vector<Target>& all() {
                                              {"receive", receive},
                                              {"script", script},
                                              {"sheet", sheet},
-                                             {"variant", variant}};
+                                             {"variant", variant},
+                                             {"recording", recording},
+                                             {"settings", settings}};
     return targets;
 }
 

@@ -21,6 +21,10 @@ void script(const QByteArray& bytes);
 void sheet(const QByteArray& bytes);
 // Values made from the bytes, converted, combined and compared.
 void variant(const QByteArray& bytes);
+// A recording (the --record file) read back for the simulator's replay.
+void recording(const QByteArray& bytes);
+// A settings file of NODE.attribute=VALUE lines (--settings).
+void settings(const QByteArray& bytes);
 
 struct Target {
     const char* name;
