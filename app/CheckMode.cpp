@@ -2,8 +2,10 @@
 
 #include "app/CheckRecords.h"
 #include "app/HeadlessQtMessages.h"
-#include "app/Program.h"
-#include "app/TfMain.h"
+#include "app/LogFile.h"
+#include "app/session/DeviceSession.h"
+#include "app/session/HeadlessView.h"
+#include "diagnostics/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/AutoResetSignal.h"
 #include "link/ClientSocket.h"
@@ -22,8 +24,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -71,66 +75,100 @@ CheckMode::~CheckMode() {
     OperatorDialogs::install(previousDialogs_);
 }
 
+namespace {
+
+// The program without a screen: its log (and the log file), and the device session
+// with a view that shows nothing. Neither the main window nor the diagnostics window
+// exists; sheets still build their widgets, on the offscreen platform.
+struct HeadlessProgram {
+    explicit HeadlessProgram(const StartOptions& options)
+        : previousReporter(EntryGuard::setReporter(errorBoxReporter())),
+          previousQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed()),
+          logFile(options.logFile.isEmpty() ? nullptr
+                                            : std::make_unique<LogFile>(log, options.logFile)),
+          view(options.address, options.password), session(options, log, &scriptOwner, &view) {
+        // A sheet window that closes must not end the run.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+    ~HeadlessProgram() {
+        QGuiApplication::setQuitOnLastWindowClosed(previousQuitOnLastWindowClosed);
+        EntryGuard::setReporter(previousReporter);
+    }
+    HeadlessProgram(const HeadlessProgram&) = delete;
+    HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+
+    EntryGuard::Reporter previousReporter;
+    bool previousQuitOnLastWindowClosed;
+    DiagnosticLog log;
+    std::unique_ptr<LogFile> logFile;
+    QObject scriptOwner;
+    HeadlessView view;
+    DeviceSession session;
+};
+
+} // namespace
+
 int CheckMode::run() {
     // The program is made after the dialogs are installed: the apply code keeps the
     // implementation it was given.
-    Program program(options_);
-    program.log().addListener([this](const DiagnosticLog::Record& record) {
+    HeadlessProgram program(options_);
+    DeviceSession& session = program.session;
+    program.log.addListener([this](const DiagnosticLog::Record& record) {
         if (CheckRecords::isFailure(record))
             failed_ = true;
         print(CheckRecords::logRecord(record));
     });
     report_.address = options_.address;
-    if (!obtainConfiguration(program))
+    if (!obtainConfiguration(session))
         return finish(NoConfiguration);
     // Only the report needs it: reading the device's identity parses the received
     // configuration once more, which a plain check has no use for (70 MB more for
     // a 6.2 MB configuration).
     if (options_.json)
-        noteDevice(program);
-    program.fMain().setApplyAnswerObserver(
+        noteDevice(session);
+    session.setApplyAnswerObserver(
         [this](ConfigurationHistory::Answer answer) { answer_ = answer; });
     settle();
     if (!options_.compareFile.isEmpty())
-        return compareConfiguration(program);
+        return compareConfiguration(session);
     if (!options_.restoreFile.isEmpty()) {
-        if (!program.fMain().link().connected()) {
+        if (!session.link().connected()) {
             OperatorDialogs::current().showError(
                 QStringLiteral("Obnovit konfiguraci lze jen v připojeném zařízení."));
             return finish(NoConfiguration);
         }
-        return finish(restoreConfiguration(program));
+        return finish(restoreConfiguration(session));
     }
-    if (!program.fMain().sheets().sheetMatchesDevice()) {
-        const DeviceIdentity& device = program.fMain().sheets().device();
+    if (!session.sheets().sheetMatchesDevice()) {
+        const DeviceIdentity& device = session.sheets().device();
         report_.messages.append(QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
                                     .arg(Win1250::toWide(device.DeviceType),
                                          Win1250::toWide(device.DeviceVersion)));
         return finish(NoSheet);
     }
-    program.fMain().setApplyReview([this](const std::vector<SettingChange>& changes) {
+    session.setApplyReview([this](const std::vector<SettingChange>& changes) {
         report_.changes = changes;
         for (const SettingChange& change : changes)
             print(CheckRecords::changeRecord(change));
         return !options_.diffOnly;
     });
-    if (setRequestedSettings(program)) {
-        runSteps(program);
-        sendRequestedSettings(program);
-        reconnectIfAsked(program);
-        stayConnected(program);
+    if (setRequestedSettings(session)) {
+        runSteps(session);
+        sendRequestedSettings(session);
+        reconnectIfAsked(session);
+        stayConnected(session);
     }
     // The widgets as the steps left them: disconnecting lets the sheet free its forms.
-    const QStringList widgets = widgetRecords(program);
-    program.fMain().Disconnect();
+    const QStringList widgets = widgetRecords(session);
+    session.Disconnect();
     settle();
     for (const QString& record : widgets)
         print(record);
     return finish(failed_ ? Failed : Passed);
 }
 
-bool CheckMode::setRequestedSettings(Program& program) {
-    TfMain& main = program.fMain();
+bool CheckMode::setRequestedSettings(DeviceSession& session) {
+    DeviceSession& main = session;
     bool set = true;
     const auto step = [&](const auto& body) {
         EntryGuard::guardEntry([&] {
@@ -156,10 +194,10 @@ bool CheckMode::setRequestedSettings(Program& program) {
     return set;
 }
 
-void CheckMode::sendRequestedSettings(Program& program) {
+void CheckMode::sendRequestedSettings(DeviceSession& session) {
     if (options_.settings.isEmpty())
         return;
-    TfMain& main = program.fMain();
+    DeviceSession& main = session;
     bool differs = false;
     EntryGuard::guardEntry([&] {
         differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty();
@@ -193,8 +231,8 @@ int CheckMode::finish(int status) {
 }
 
 // The device as it first answered: a new login after "Set" may bring another serial.
-void CheckMode::noteDevice(Program& program) {
-    const IXMLNode root = program.fMain().receivedConfiguration();
+void CheckMode::noteDevice(DeviceSession& session) {
+    const IXMLNode root = session.receivedConfiguration();
     const IXMLNode device = root.isNull() ? IXMLNode() : root.childNodes().find(QStringLiteral("DEVICE"));
     if (device.isNull())
         return;
@@ -231,8 +269,8 @@ QByteArray deviceAttribute(const TXMLDocument& document, const char* name) {
 
 // Sends a stored configuration back to the connected device as "Set" sends one,
 // when it was written for the same type and version.
-int CheckMode::restoreConfiguration(Program& program) {
-    TfMain& main = program.fMain();
+int CheckMode::restoreConfiguration(DeviceSession& session) {
+    DeviceSession& main = session;
     TXMLDocument stored;
     if (const QString problem = loadConfiguration(stored, options_.restoreFile); !problem.isEmpty()) {
         OperatorDialogs::current().showError(problem);
@@ -270,7 +308,7 @@ int CheckMode::restoreConfiguration(Program& program) {
         settle();
         // As after "Set": the operator's yes logs in again, and the device's new
         // configuration comes (and is kept) before the run ends.
-        reconnectIfAsked(program);
+        reconnectIfAsked(session);
     }
     main.Disconnect();
     settle();
@@ -280,11 +318,11 @@ int CheckMode::restoreConfiguration(Program& program) {
 // The device's configuration as it came (the stored file or the one this connection
 // received, not the document the sheet's bindings may have added to) against a
 // stored one, every attribute of every element.
-int CheckMode::compareConfiguration(Program& program) {
+int CheckMode::compareConfiguration(DeviceSession& session) {
     TXMLDocument stored;
     const QString problem = loadConfiguration(stored, options_.compareFile);
-    const IXMLNode device = program.fMain().receivedConfiguration();
-    program.fMain().Disconnect();
+    const IXMLNode device = session.receivedConfiguration();
+    session.Disconnect();
     settle();
     if (!problem.isEmpty()) {
         OperatorDialogs::current().showError(problem);
@@ -296,27 +334,27 @@ int CheckMode::compareConfiguration(Program& program) {
     return changes.empty() ? Passed : Failed;
 }
 
-bool CheckMode::obtainConfiguration(Program& program) {
+bool CheckMode::obtainConfiguration(DeviceSession& session) {
     if (options_.offlineFile.isEmpty())
-        return connectToDevice(program);
+        return connectToDevice(session);
     try {
-        program.fMain().LoadOffline(options_.offlineFile);
+        session.LoadOffline(options_.offlineFile);
         return true;
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());
         // The file did not load when XML_Device stayed empty; a sheet that failed
         // to load still leaves the configuration in hand.
-        return !program.fMain().xmlDevice().isEmpty();
+        return !session.xmlDevice().isEmpty();
     }
 }
 
 // Logs in as "Připojit" does and waits until the device's configuration has built
 // its sheet, or the connection is gone.
-bool CheckMode::connectToDevice(Program& program) {
-    TfMain& main = program.fMain();
+bool CheckMode::connectToDevice(DeviceSession& session) {
+    DeviceSession& main = session;
     bool loaded = false;
     const QMetaObject::Connection connection =
-        QObject::connect(&main, &TfMain::sheetLoaded, [&loaded] { loaded = true; });
+        QObject::connect(&main, &DeviceSession::sheetLoaded, [&loaded] { loaded = true; });
     EntryGuard::guardEntry([&main] { main.Connect(&main); });
     DeviceLink& link = main.link();
     // An error box while the configuration is taken (it cannot be stored, or does not
@@ -333,14 +371,14 @@ bool CheckMode::connectToDevice(Program& program) {
     return loaded;
 }
 
-void CheckMode::runSteps(Program& program) {
-    TfMain& main = program.fMain();
+void CheckMode::runSteps(DeviceSession& session) {
+    DeviceSession& main = session;
     for (const StartOptions::Step& step : options_.steps) {
         EntryGuard::guardEntry([&] {
             if (step.kind == StartOptions::Step::Kind::Run)
                 main.mainScript().Run(Win1250::fromWide(step.text));
             else
-                fire(program, step.text);
+                fire(session, step.text);
         });
         settle();
     }
@@ -348,24 +386,24 @@ void CheckMode::runSteps(Program& program) {
 
 // A new login the operator asked for: the device comes back with its new
 // configuration, and its records follow.
-void CheckMode::reconnectIfAsked(Program& program) {
-    TfMain& main = program.fMain();
+void CheckMode::reconnectIfAsked(DeviceSession& session) {
+    DeviceSession& main = session;
     if (main.ReconnectRequested()) {
         main.ClearReconnectRequested();
         main.Disconnect();
         settle();
-        connectToDevice(program);
+        connectToDevice(session);
         settle();
     }
 }
 
 // "NAME.EVENT": the bound handler of a sheet widget's event, fired as if the
 // operator caused it.
-void CheckMode::fire(Program& program, const QString& step) {
+void CheckMode::fire(DeviceSession& session, const QString& step) {
     const qsizetype dot = step.lastIndexOf(u'.');
     if (dot <= 0 || dot == step.size() - 1)
         throw Error(QStringLiteral("Invalid event %1 (NAME.EVENT)").arg(step));
-    QObject* component = program.fMain().FindSheetComponent(Win1250::fromWide(step.left(dot)));
+    QObject* component = session.FindSheetComponent(Win1250::fromWide(step.left(dot)));
     if (!component)
         throw Error(QStringLiteral("Component %1 not found").arg(step.left(dot)));
     const QByteArray event = step.mid(dot + 1).toLatin1();
@@ -376,16 +414,16 @@ void CheckMode::fire(Program& program, const QString& step) {
 }
 
 // Keeps a live connection open, the keep-alive running, for a soak check.
-void CheckMode::stayConnected(Program& program) {
+void CheckMode::stayConnected(DeviceSession& session) {
     if (options_.staySeconds <= 0)
         return;
-    TfMain& main = program.fMain();
+    DeviceSession& main = session;
     waitUntil([&main] { return !main.link().connected(); }, options_.staySeconds * 1000);
 }
 
-QStringList CheckMode::widgetRecords(Program& program) {
+QStringList CheckMode::widgetRecords(DeviceSession& session) {
     QStringList records;
-    for (const TSheetComponent& entry : program.fMain().sheets().registry().Entries())
+    for (const TSheetComponent& entry : session.sheets().registry().Entries())
         records.append(CheckRecords::widgetRecord(entry));
     return records;
 }

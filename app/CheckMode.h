@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-class Program;
+class DeviceSession;
 
 // The headless mode: the whole program without a screen, for sheet authors and
 // automation. It obtains the device configuration (a stored file or a live
@@ -35,25 +35,25 @@ public:
     int run();
 
 private:
-    bool obtainConfiguration(Program& program);
-    int compareConfiguration(Program& program);
-    int restoreConfiguration(Program& program);
-    bool connectToDevice(Program& program);
-    void runSteps(Program& program);
-    void reconnectIfAsked(Program& program);
+    bool obtainConfiguration(DeviceSession& session);
+    int compareConfiguration(DeviceSession& session);
+    int restoreConfiguration(DeviceSession& session);
+    bool connectToDevice(DeviceSession& session);
+    void runSteps(DeviceSession& session);
+    void reconnectIfAsked(DeviceSession& session);
     // --set and --settings: gives each setting its value; false when one failed (the
     // error box has told why and nothing was sent).
-    bool setRequestedSettings(Program& program);
+    bool setRequestedSettings(DeviceSession& session);
     // Runs "Set" when any setting differs from the device's configuration.
-    void sendRequestedSettings(Program& program);
+    void sendRequestedSettings(DeviceSession& session);
     // The exit status, with the JSON report printed when one was asked for.
     int finish(int status);
-    void noteDevice(Program& program);
+    void noteDevice(DeviceSession& session);
     // --set, --settings and --json decide the status by how the device answered.
     bool automation() const { return options_.json || !options_.settings.isEmpty(); }
-    void fire(Program& program, const QString& step);
-    void stayConnected(Program& program);
-    static QStringList widgetRecords(Program& program);
+    void fire(DeviceSession& session, const QString& step);
+    void stayConnected(DeviceSession& session);
+    static QStringList widgetRecords(DeviceSession& session);
     void print(const QString& record);
 
     const StartOptions& options_;

@@ -8,14 +8,15 @@
 #include <memory>
 
 class DebugShortcut;
+class DeviceSession;
 class LogFile;
 class TfDebug;
 class TfMain;
 class TfWaitDialog;
 
-// The running program: its log and its three windows, created in this order: the main
-// window (whose FormCreate makes MainScript, owned here), the diagnostics window and
-// the wait dialog, all hidden. Only closing the main window ends the program, and
+// The running program: its log, the device session (which makes MainScript, owned
+// here) and its three windows, created in this order: the main window, the session's
+// view, the diagnostics window and the wait dialog, all hidden. Only closing the main window ends the program, and
 // errors that escape the program's handlers end in the error box.
 class Program : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     ~Program() override;
 
     DiagnosticLog& log() { return log_; }
+    DeviceSession& session() const { return *session_; }
     TfMain& fMain() const { return *fMain_; }
     TfDebug& fDebug() const { return *fDebug_; }
     TfWaitDialog& fWaitDialog() const { return *fWaitDialog_; }
@@ -34,6 +36,7 @@ private:
     bool previousQuitOnLastWindowClosed_;
     DiagnosticLog log_;
     std::unique_ptr<LogFile> logFile_;
+    std::unique_ptr<DeviceSession> session_;
     std::unique_ptr<TfMain> fMain_;
     std::unique_ptr<TfDebug> fDebug_;
     std::unique_ptr<TfWaitDialog> fWaitDialog_;

@@ -2,11 +2,11 @@
 
 #include "app/TPanel.h"
 #include "app/TfWaitDialog.h"
+#include "app/session/DeviceSession.h"
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/DiagnosticLog.h"
 #include "diagnostics/TfDebug.h"
 #include "platform/EntryGuard.h"
-#include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/dialogs/OperatorDialogs.h"
@@ -14,13 +14,9 @@
 #include "platform/widgets/Cursors.h"
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/Label.h"
-#include "script/TScript.h"
-#include "sheets/SheetClasses.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScopeGuard>
 
 namespace {
@@ -40,21 +36,15 @@ void bindClick(TControl* control, QObject* target, const char* handler) {
 
 } // namespace
 
-TfMain::TfMain(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner)
-    : log_(log), debugSwitch_(options.debugSwitch), saveFile_(options.saveFile),
-      history_(options.historyDirectory, [this](const QByteArray& text) { log_.LogError(text); }),
-      link_(*this) {
-    link_.setPort(options.port);
-    link_.setHistory(&history_);
-    if (!options.recordFile.isEmpty())
-        startRecording(options.recordFile);
+TfMain::TfMain(const StartOptions& options, DiagnosticLog& log, DeviceSession& session)
+    : log_(log), session_(session), debugSwitch_(options.debugSwitch) {
     buildLayout(options);
-    FormCreate(scriptOwner, options.sheetDirectory);
 }
 
-// FormDestroy: the link with its signals, sockets and keep-alive, SheetLock and the
-// two documents go with the window. MainScript stays with its owner.
-TfMain::~TfMain() = default;
+TfMain::~TfMain() {
+    if (shownCursor_ != 0)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 void TfMain::buildLayout(const StartOptions& options) {
     SetName("fMain");
@@ -106,75 +96,19 @@ void TfMain::buildLayout(const StartOptions& options) {
     BindEvent(this, "OnClose", FindPublishedMethod(this, "FormClose"));
 }
 
-// Writes nothing to the log: the diagnostics window does not exist yet.
-void TfMain::FormCreate(QObject* scriptOwner, const QString& sheetDirectory) {
-    // Link starts cleared and the six signals clear: the device link was just made.
-    MainScript = new TScript(*this, scriptObjects_, scriptOwner);
-    // The ten widget classes sheets may name.
-    RegisterSheetClasses();
-    // The registry with SheetLock.
-    sheets_ = std::make_unique<SheetSide>(
-        SheetSide::Documents{XML_Device, XML_Sheet}, log_, *MainScript, sheetDirectory,
-        [this](const TXMLDocument& document) {
-            if (fDebug_)
-                fDebug_->ShowDeviceXML(document);
-        },
-        [this](const TXMLDocument& document) {
-            if (fDebug_)
-                fDebug_->ShowSheetXML(document);
-        },
-        ApplyEnvironment{
-            .LinkConnected = [this] { return link_.connected(); },
-            .SendText =
-                [this](const QByteArray& text) {
-                    if (ClientSocket* connection = link_.link())
-                        connection->sendText(text);
-                },
-            .Signals = link_.linkSignals(),
-            .Dialogs = OperatorDialogs::current(),
-            .ApplyInProgress = ApplyInProgress,
-            .ReconnectRequested = reconnectRequested_,
-            .Reconnect = [this] { link_.bConnectClick(); },
-            .SaveFileName = saveFile_.isEmpty() ? DefaultSaveFileName() : saveFile_,
-            .ReviewBeforeSend =
-                [this] {
-                    return !applyReview_ || applyReview_(sheets_->pendingChanges(received_.root()));
-                },
-            .KeepSent =
-                [this](const QByteArray& document, ConfigurationHistory::Answer answer) {
-                    history_.keepSent(document, addressText(), answer);
-                    if (applyAnswerObserver_)
-                        applyAnswerObserver_(answer);
-                },
-            .WatchConnection =
-                [this]() -> std::function<bool()> {
-                    const QPointer<ClientSocket> connection = link_.link();
-                    return [connection] { return !connection || !connection->active(); };
-                },
-        });
-    changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);
-}
-
 void TfMain::attachWindows(TfDebug* debugWindow, TfWaitDialog* waitDialog) {
     fDebug_ = debugWindow;
     fWaitDialog_ = waitDialog;
-    fDebug_->changesPage()->setSource(changes_->pageSource());
-    fDebug_->showRecordingFile(recording_ ? recording_->fileName() : QString());
+    fDebug_->changesPage()->setSource(session_.changes().pageSource());
+    fDebug_->showRecordingFile(session_.recordingFile());
     connect(fDebug_->cbRecord(), &QCheckBox::clicked, this, [this](bool on) {
         EntryGuard::guardEntry([&] { recordingSwitched(on); });
     });
 }
 
-void TfMain::startRecording(const QString& file) {
-    recording_ = std::make_unique<SessionRecording>(
-        file, [this](const QByteArray& text) { log_.LogError(text); });
-    link_.setRecording(recording_.get());
-}
-
 void TfMain::recordingSwitched(bool on) {
     if (!on) {
-        link_.setRecording(nullptr);
-        recording_.reset();
+        session_.recordTo({});
         fDebug_->showRecordingFile({});
         log_.LogInfo("Zaznam komunikace ukoncen");
         return;
@@ -185,14 +119,9 @@ void TfMain::recordingSwitched(bool on) {
         fDebug_->showRecordingFile({});
         return;
     }
-    startRecording(file);
+    session_.recordTo(file);
     fDebug_->showRecordingFile(file);
     log_.LogInfo(QStringLiteral("Zaznam komunikace do %1 od pristiho pripojeni").arg(file));
-}
-
-void TfMain::refreshChangesPage() {
-    if (fDebug_)
-        fDebug_->changesPage()->refreshLater();
 }
 
 void TfMain::FormShow(QObject*) {
@@ -206,14 +135,11 @@ void TfMain::FormClose(QObject*) {
     // sheet's disconnection script fails (its error still reaches the error box).
     const auto endProgram = qScopeGuard([this] { emit mainWindowClosed(); });
     // An open connection is closed first, which runs the disconnection handling.
-    if (ClientSocket* socket = link_.clientSocket(); socket && socket->active()) {
-        socket->close();
-        socket->release();
-    }
+    session_.closeConnection();
 }
 
 void TfMain::bConnectClick(QObject*) {
-    link_.bConnectClick();
+    session_.link().bConnectClick();
 }
 
 void TfMain::bCloseClick(QObject*) {
@@ -222,18 +148,7 @@ void TfMain::bCloseClick(QObject*) {
 
 // The hidden test button loads the configuration stored next to the program.
 void TfMain::Button3Click(QObject*) {
-    LoadOffline(QStringLiteral("x.xm"));
-}
-
-void TfMain::LoadOffline(const QString& fileName) {
-    QFile stored(fileName);
-    if (!stored.open(QIODevice::ReadOnly))
-        throw Error(stored.errorString());
-    const QByteArray bytes = stored.readAll();
-    received_.take(bytes);
-    XML_Device.setFileName(fileName);
-    XML_Device.loadFromBytes(bytes);
-    LoadSheet();
+    session_.LoadOffline(QStringLiteral("x.xm"));
 }
 
 void TfMain::Action1Execute() {
@@ -242,16 +157,7 @@ void TfMain::Action1Execute() {
 }
 
 void TfMain::CancelConnect() {
-    link_.CancelConnect();
-}
-
-// The one call site of the sheets code's LoadSheet.
-void TfMain::LoadSheet() {
-    const auto announce = qScopeGuard([this] {
-        refreshChangesPage();
-        emit sheetLoaded();
-    });
-    sheets_->LoadSheet();
+    session_.link().CancelConnect();
 }
 
 void TfMain::SetControlsEnabled(std::initializer_list<QObject*> controls, bool value) {
@@ -283,13 +189,13 @@ void TfMain::setConnectionControlsEnabled(bool enabled) {
 }
 
 void TfMain::setScreenCursor(int cursor) {
-    if (cursor == screenCursor_)
+    if (cursor == shownCursor_)
         return;
-    if (screenCursor_ != 0)
+    if (shownCursor_ != 0)
         QGuiApplication::restoreOverrideCursor();
     if (cursor != 0)
         QGuiApplication::setOverrideCursor(QCursor(Cursors::toQt(cursor)));
-    screenCursor_ = cursor;
+    shownCursor_ = cursor;
 }
 
 QString TfMain::addressText() const {
@@ -300,59 +206,17 @@ QString TfMain::passwordText() const {
     return Win1250::toWide(ePassword_->Text());
 }
 
-void TfMain::RestoreConfiguration(const QString& file) {
-    XML_Device.loadFromFile(file);
-    sheets_->SendDeviceDocument();
+void TfMain::showDeviceDocument(const TXMLDocument& document) {
+    if (fDebug_)
+        fDebug_->ShowDeviceXML(document);
 }
 
-void TfMain::takeDeviceConfiguration(const QByteArray& stored) {
-    received_.take(stored);
-    XML_Device.setFileName(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
-    XML_Device.loadFromBytes(stored);
+void TfMain::showSheetDocument(const TXMLDocument& document) {
+    if (fDebug_)
+        fDebug_->ShowSheetXML(document);
 }
 
-void TfMain::runScript(const QByteArray& text) {
-    MainScript->Run(text);
-}
-
-void TfMain::showNotice(const QString& text) {
-    OperatorDialogs::current().showNotice(text);
-}
-
-void TfMain::logComm(const QString& text, quint32 colour) {
-    log_.LogComm(colour, text);
-}
-
-QObject* TfMain::FindSheetComponent(const QByteArray& name) {
-    return sheets_->FindSheetComponent(name);
-}
-
-bool TfMain::UnregisterSheetComponent(QObject* component) {
-    return sheets_->UnregisterSheetComponent(component);
-}
-
-void TfMain::DestroySheetComponents() {
-    sheets_->DestroySheetComponents();
-}
-
-void TfMain::ApplySettings() {
-    const auto refresh = qScopeGuard([this] { refreshChangesPage(); });
-    sheets_->ApplySettings();
-}
-
-void TfMain::Disconnect() {
-    if (ClientSocket* socket = link_.clientSocket(); socket && socket->active())
-        socket->close();
-}
-
-void TfMain::Connect(QObject*) {
-    link_.bConnectClick();
-}
-
-void TfMain::AddScriptFunction(const QByteArray& name, TSMethod* method) {
-    log_.addScriptFunction(name, [method] { return method->GetBody(); });
-}
-
-void TfMain::LogColor(std::uint32_t colour, const QByteArray& text) {
-    log_.LogColor(colour, text);
+void TfMain::changesMayHaveChanged() {
+    if (fDebug_)
+        fDebug_->changesPage()->refreshLater();
 }

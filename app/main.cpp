@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "app/ProgramIcon.h"
 #include "app/TfMain.h"
+#include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
 #include "platform/dialogs/QtTranslations.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         EntryGuard::guardEntry([&program, &options] {
             program.fMain().Show();
             if (!options.offlineFile.isEmpty())
-                program.fMain().LoadOffline(options.offlineFile);
+                program.session().LoadOffline(options.offlineFile);
         });
         return QApplication::exec();
     } catch (const Error& e) {

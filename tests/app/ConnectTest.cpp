@@ -35,8 +35,8 @@ TEST_F(ConnectTest, ConnectButtonLogsInAndReceivesTheConfiguration) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(" - Connecting"));
     EXPECT_TRUE(lines[1].endsWith(" - Connect"));
-    ASSERT_TRUE(fMain().xmlDevice().active());
-    EXPECT_EQ(fMain().xmlDevice().documentElement().nodeName(), "XML");
+    ASSERT_TRUE(session().xmlDevice().active());
+    EXPECT_EQ(session().xmlDevice().documentElement().nodeName(), "XML");
     EXPECT_TRUE(device.received().contains("Sdemo\r"));
 
     // Connected: the main window hidden, the wait dialog still up, controls back.
@@ -44,7 +44,7 @@ TEST_F(ConnectTest, ConnectButtonLogsInAndReceivesTheConfiguration) {
     EXPECT_TRUE(program().fWaitDialog().Widget()->isVisible());
     EXPECT_TRUE(fMain().bConnect()->Enabled());
     EXPECT_TRUE(fMain().eAddress()->Enabled());
-    EXPECT_EQ(fMain().screenCursor(), 0);
+    EXPECT_EQ(session().screenCursor(), 0);
     EXPECT_TRUE(dialogs.records().empty());
 
     // Closing the main window first closes the connection: the disconnection
@@ -101,8 +101,8 @@ TEST_F(ConnectTest, CancelAfterConnectingBringsTheMainWindowBack) {
     click(program().fWaitDialog().Button1());
     EXPECT_FALSE(program().fWaitDialog().Widget()->isVisible());
     EXPECT_TRUE(fMain().Widget()->isVisible());
-    EXPECT_EQ(fMain().link().link(), nullptr);
-    EXPECT_FALSE(fMain().link().keepAliveRunning());
+    EXPECT_EQ(session().link().link(), nullptr);
+    EXPECT_FALSE(session().link().keepAliveRunning());
     EXPECT_EQ(eventsEndingWith(" - Start aplikace"), 2);
     EXPECT_TRUE(dialogs.records().empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.openConnections() == 0; }, 5000));
@@ -121,7 +121,7 @@ TEST_F(ConnectTest, EnterInTheAddressFieldConnects) {
     EXPECT_TRUE(fMain().Widget()->isVisible());
     EXPECT_FALSE(program().fWaitDialog().Widget()->isVisible());
     EXPECT_TRUE(fMain().bConnect()->Enabled());
-    EXPECT_EQ(fMain().screenCursor(), 0);
+    EXPECT_EQ(session().screenCursor(), 0);
 }
 
 // The sample sheet shows its window modally from inside the receive handler. While
@@ -154,8 +154,8 @@ TEST_F(ConnectTest, SampleSheetRunsModallyWhileTheLinkStaysAlive) {
     EXPECT_TRUE(waitDialogClosedForSheet);
     EXPECT_TRUE(dialogs.records().empty()) << dialogs.records().front().text.toStdString();
     EXPECT_TRUE(communicationLines().last().endsWith(" - Disconnect"));
-    EXPECT_EQ(fMain().FindSheetComponent("fDemo"), nullptr);
-    EXPECT_EQ(fMain().link().link(), nullptr);
+    EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
+    EXPECT_EQ(session().link().link(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.openConnections() == 0; }, 5000));
 }
 
@@ -168,17 +168,17 @@ TEST_F(ConnectTest, SampleSheetSendsEditedSettingsToTheDevice) {
     startWithSampleSheet(device);
 
     connectAndActInModalSheet([&](TForm&) {
-        SetPropValue(fMain().FindSheetComponent("eIP"), "Text", Variant::fromText("127.0.0.9"));
-        click(static_cast<TControl*>(fMain().FindSheetComponent("bSave")));
+        SetPropValue(session().FindSheetComponent("eIP"), "Text", Variant::fromText("127.0.0.9"));
+        click(static_cast<TControl*>(session().FindSheetComponent("bSave")));
         return true;
     });
 
     EXPECT_TRUE(device.lastApply().contains("ip=\"127.0.0.9\"")) << device.lastApply().constData();
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Question);
-    EXPECT_FALSE(fMain().ReconnectRequested());
-    EXPECT_FALSE(fMain().ApplyInProgress);
-    EXPECT_EQ(fMain().FindSheetComponent("fDemo"), nullptr);
+    EXPECT_FALSE(session().ReconnectRequested());
+    EXPECT_FALSE(session().ApplyInProgress);
+    EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_TRUE(communicationLines().last().endsWith(" - Disconnect"));
 }
 
@@ -227,8 +227,8 @@ TEST_F(ConnectTest, ClosingEndsTheProgramEvenWhenTheDisconnectionScriptFails) {
     start(loopback(device.port()));
     fMain().Show();
     click(fMain().bConnect());
-    ASSERT_NE(fMain().link().link(), nullptr);
-    fMain().mainScript().Run("function onDisconnect() { nobody.Text:=1; }");
+    ASSERT_NE(session().link().link(), nullptr);
+    session().mainScript().Run("function onDisconnect() { nobody.Text:=1; }");
 
     QSignalSpy closed(&fMain(), &TfMain::mainWindowClosed);
     EntryGuard::guardEntry([this] { fMain().Close(); });

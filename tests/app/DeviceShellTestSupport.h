@@ -103,7 +103,7 @@ protected:
             QTimer* watch = watches.emplace_back(std::make_unique<QTimer>()).get();
             watch->setInterval(10);
             QObject::connect(watch, &QTimer::timeout, [this, watch, &act] {
-                auto* sheet = qobject_cast<TForm*>(fMain().FindSheetComponent("fDemo"));
+                auto* sheet = qobject_cast<TForm*>(session().FindSheetComponent("fDemo"));
                 if (sheet && sheet->IsModal() && act(*sheet))
                     watch->stop();
             });
@@ -128,7 +128,7 @@ protected:
 
     // Clicks the sheet component of that name through its window.
     void clickSheetControl(const char* name) {
-        auto* control = qobject_cast<TControl*>(fMain().FindSheetComponent(name));
+        auto* control = qobject_cast<TControl*>(session().FindSheetComponent(name));
         ASSERT_NE(control, nullptr) << name;
         click(control);
     }

@@ -46,7 +46,7 @@ protected:
     // Clicks the page control's tab of that index, turning to its page.
     void clickTab(QWidget* window, int index) {
         auto* pages = qobject_cast<QTabWidget*>(
-            qobject_cast<TControl*>(fMain().FindSheetComponent("pcDemo"))->Widget());
+            qobject_cast<TControl*>(session().FindSheetComponent("pcDemo"))->Widget());
         ASSERT_NE(pages, nullptr);
         const QTabBar* bar = pages->tabBar();
         const QPoint inWindow = bar->mapTo(window, bar->tabRect(index).center());
@@ -71,8 +71,8 @@ protected:
         if (keepAlives() < keepAlivesAtSheet_ + 3)
             return false;
         firstSheet_ = &sheet;
-        linkSurvivedKeepAlives_ = fMain().link().link() != nullptr;
-        QString expected = fMain().xmlDevice().documentElement().xml();
+        linkSurvivedKeepAlives_ = session().link().link() != nullptr;
+        QString expected = session().xmlDevice().documentElement().xml();
         expected.replace(QStringLiteral(" ip=\"127.0.0.1\""), QStringLiteral(" ip=\"127.0.0.9\""));
         expected.replace(QStringLiteral("port=\"9999\""), QStringLiteral("port=\"10000\""));
         expected.replace(QStringLiteral("parity=\"E\""), QStringLiteral("parity=\"O\""));
@@ -102,10 +102,10 @@ protected:
     bool closeSecondSheet(TForm& sheet) {
         if (!saveClicked_ || (!firstSheet_.isNull() && &sheet == firstSheet_.data()))
             return false;
-        secondSheetIP_ = qobject_cast<TEdit*>(fMain().FindSheetComponent("eIP"))->Text();
+        secondSheetIP_ = qobject_cast<TEdit*>(session().FindSheetComponent("eIP"))->Text();
         // As after the first login: the main window hidden, Link the live connection.
         mainWindowHiddenAtSecondSheet_ = !fMain().Widget()->isVisible();
-        secondLinkConnected_ = fMain().link().connected();
+        secondLinkConnected_ = session().link().connected();
         clickSheetControl("bClose");
         return true;
     }
@@ -158,7 +158,7 @@ TEST_P(ConfirmedApplyTest, SavedSettingsReachTheDeviceAndTheClientLogsInAgain) {
             return;
         // The window itself is freed once its modal loop has unwound.
         const auto sheetDestroyed = [this] {
-            return !fMain().FindSheetComponent("fDemo");
+            return !session().FindSheetComponent("fDemo");
         };
         EXPECT_TRUE(QTest::qWaitFor(sheetDestroyed, 5000));
         sheetGoneWhileAsking = sheetDestroyed();
@@ -188,9 +188,9 @@ TEST_P(ConfirmedApplyTest, SavedSettingsReachTheDeviceAndTheClientLogsInAgain) {
     EXPECT_EQ(secondSheetIP_, "127.0.0.9");
     EXPECT_TRUE(mainWindowHiddenAtSecondSheet_);
     EXPECT_TRUE(secondLinkConnected_);
-    EXPECT_FALSE(fMain().ReconnectRequested());
-    EXPECT_FALSE(fMain().ApplyInProgress);
-    EXPECT_EQ(fMain().FindSheetComponent("fDemo"), nullptr);
+    EXPECT_FALSE(session().ReconnectRequested());
+    EXPECT_FALSE(session().ApplyInProgress);
+    EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return simulator_->openConnections() == 0; }, 5000));
     const QString kept = c.answer == DeviceSimulator::ApplyAnswer::Reconfigured ? "sent-applied"
                                                                               : "sent-partly-applied";
@@ -237,8 +237,8 @@ TEST_F(EndToEndTest, UnconfirmedSettingsAreReportedAndNoNewLoginFollows) {
               QStringLiteral("Zařízení nepotvrdilo správné nastavení. Zkuste akci opakovat, "
                              "nebo se znovu připojit!"));
     EXPECT_EQ(simulator_->connectionCount(), 1);
-    EXPECT_FALSE(fMain().ApplyInProgress);
-    EXPECT_EQ(fMain().FindSheetComponent("fDemo"), nullptr);
+    EXPECT_FALSE(session().ApplyInProgress);
+    EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-not-confirmed"}));
 }
 
@@ -260,7 +260,7 @@ TEST_F(EndToEndTest, ConfirmationFollowedBySilenceEndsTheLinkKeepingTheValues) {
     }));
     // Logged in again, the device serving what was saved.
     EXPECT_EQ(secondSheetIP_, "127.0.0.9");
-    EXPECT_FALSE(fMain().link().connected());
+    EXPECT_FALSE(session().link().connected());
 }
 
 // Keep-alive answers that come just after the deadline count as silence.
@@ -288,7 +288,7 @@ TEST_F(EndToEndTest, LateKeepAliveAnswersEndTheLinkAndConnectingAgainWorks) {
         clickSheetControl("bClose");
         return true;
     });
-    EXPECT_FALSE(fMain().link().connected());
+    EXPECT_FALSE(session().link().connected());
 }
 
 // A session recorded at the device (keep-alives, the apply, its answer, the reset and

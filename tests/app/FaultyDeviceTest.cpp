@@ -63,7 +63,7 @@ TEST_P(FaultyDeviceTest, OperatorIsToldAndCanConnectAgain) {
     if (!c.ends)
         fMain().CancelConnect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fMain().Widget()->isVisible(); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fMain().link().connected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session().link().connected(); }, 20000));
 
     device.setFault(Fault::None);
     connectAndActInModalSheet(closeSheet);

@@ -50,7 +50,7 @@ protected:
         writeFile(QStringLiteral("stored.xm"), StoredDevice);
         writeFile(QStringLiteral("test.xml"), MatchingSheet);
         start(options);
-        fMain().LoadOffline(QStringLiteral("stored.xm"));
+        session().LoadOffline(QStringLiteral("stored.xm"));
     }
 };
 
@@ -66,14 +66,14 @@ TEST_F(ShellTest, StoredConfigurationBuildsTheMatchingSheet) {
     fMain().Button3()->Click();
     ASSERT_TRUE(dialogs.records().empty()) << dialogs.records()[0].text.toStdString();
 
-    EXPECT_EQ(fMain().sheets().device().DeviceType, "TEST-1");
-    QObject* form = fMain().FindSheetComponent("fTest");
+    EXPECT_EQ(session().sheets().device().DeviceType, "TEST-1");
+    QObject* form = session().FindSheetComponent("fTest");
     ASSERT_NE(qobject_cast<TForm*>(form), nullptr);
-    QObject* edit = fMain().FindSheetComponent("eIP");
+    QObject* edit = session().FindSheetComponent("eIP");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(GetPropValue(edit, "Text", true).toText(), "10.0.0.5");
 
-    fMain().mainScript().Run("greet();");
+    session().mainScript().Run("greet();");
     EXPECT_EQ(static_cast<TForm*>(form)->Caption(), "Ahoj");
 
     TfDebug& debug = program().fDebug();
@@ -91,8 +91,8 @@ TEST_F(ShellTest, StoredConfigurationBuildsTheMatchingSheet) {
     EXPECT_EQ(sheetRoot[0]->child(0)->text(0), "type");
     EXPECT_EQ(sheetRoot[0]->child(0)->text(1), "TEST-1");
 
-    fMain().DestroySheetComponents();
-    EXPECT_EQ(fMain().FindSheetComponent("fTest"), nullptr);
+    session().DestroySheetComponents();
+    EXPECT_EQ(session().FindSheetComponent("fTest"), nullptr);
 }
 
 // The program with a sheet as authors in the field write it and its device's stored
@@ -118,22 +118,22 @@ TEST_F(FieldExampleTest, SheetBuildsWithEveryBindingLoaded) {
     bool shownModally = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<TForm*>(fMain().FindSheetComponent("fConfig"));
+        auto* form = qobject_cast<TForm*>(session().FindSheetComponent("fConfig"));
         if (!form || !form->IsModal())
             return;
         shownModally = true;
         auto itemIndex = [&](const char* name) {
-            return GetPropValue(fMain().FindSheetComponent(name), "ItemIndex", false).toInteger();
+            return GetPropValue(session().FindSheetComponent(name), "ItemIndex", false).toInteger();
         };
         auto text = [&](const char* name) {
-            return GetPropValue(fMain().FindSheetComponent(name), "Text", true).toWideText();
+            return GetPropValue(session().FindSheetComponent(name), "Text", true).toWideText();
         };
         EXPECT_EQ(itemIndex("cDHCP"), 0);
         EXPECT_EQ(itemIndex("cBaud"), 3);
         EXPECT_EQ(itemIndex("cParity"), 0);
         EXPECT_EQ(text("eIP"), "192.168.1.254");
         EXPECT_EQ(text("eLocation"), QStringLiteral("Budova B, 2. patro"));
-        EXPECT_EQ(GetPropValue(fMain().FindSheetComponent("sePort"), "Value", false).toInteger(),
+        EXPECT_EQ(GetPropValue(session().FindSheetComponent("sePort"), "Value", false).toInteger(),
                   10001);
         form->Close();
     });
@@ -175,7 +175,7 @@ TEST_F(FieldExampleTest, ChangesPageFollowsTheOperatorsEdits) {
         return texts;
     };
     const auto widget = [&](const char* name) {
-        return qobject_cast<TControl*>(fMain().FindSheetComponent(name))->Widget();
+        return qobject_cast<TControl*>(session().FindSheetComponent(name))->Widget();
     };
     const QStringList edited{
         "NET.port|10001|10000|sePort", "COM.baud|9600|1200|cBaud",
@@ -183,7 +183,7 @@ TEST_F(FieldExampleTest, ChangesPageFollowsTheOperatorsEdits) {
 
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<TForm*>(fMain().FindSheetComponent("fConfig"));
+        auto* form = qobject_cast<TForm*>(session().FindSheetComponent("fConfig"));
         if (!form || !form->IsModal())
             return;
         closer.stop();
@@ -208,7 +208,7 @@ TEST_F(FieldExampleTest, ChangesPageFollowsTheOperatorsEdits) {
         EXPECT_TRUE(page->emptyText()->text().contains(QStringLiteral("now.xml")));
         page->compareWith(QString());
         EXPECT_EQ(rows(), edited);
-        EXPECT_EQ(fMain()
+        EXPECT_EQ(session()
                       .xmlDevice()
                       .documentElement()
                       .childNodes()
@@ -239,7 +239,7 @@ TEST_F(StoredSheetTest, LogFileMirrorsBothLogsWithoutThePassword) {
     options.logFile = QStringLiteral("konfidor.log");
     options.password = QStringLiteral("tajneheslo");
     startWithStoredSheet(options);
-    fMain().logComm(QStringLiteral("Receive 5"), 0x008000);
+    session().logComm(QStringLiteral("Receive 5"), 0x008000);
 
     QFile file(options.logFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -270,10 +270,10 @@ TEST_F(StoredSheetTest, SetAfterARefusedAttemptSavesTheDocument) {
     fMain().Show();
     click(fMain().bConnect());
     ASSERT_EQ(dialogs.records().size(), 1u);
-    ASSERT_NE(fMain().link().link(), nullptr);
+    ASSERT_NE(session().link().link(), nullptr);
 
-    SetPropValue(fMain().FindSheetComponent("eIP"), "Text", Variant::fromText("10.0.0.9"));
-    fMain().mainScript().Run("Set;");
+    SetPropValue(session().FindSheetComponent("eIP"), "Text", Variant::fromText("10.0.0.9"));
+    session().mainScript().Run("Set;");
     EXPECT_EQ(dialogs.records().size(), 1u) << dialogs.records().back().text.toStdString();
     QFile saved(options.saveFile);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -286,25 +286,25 @@ TEST_F(StoredSheetTest, SetAfterARefusedAttemptSavesTheDocument) {
 TEST_F(StoredSheetTest, ALoadWithoutAMatchShowsNoStaleSheet) {
     writeFile(QStringLiteral("other.xm"), "<XML><DEVICE type=\"OTHER\" version=\"1\"/></XML>");
     startWithStoredSheet({});
-    fMain().DestroySheetComponents();
+    session().DestroySheetComponents();
     TfDebug& debug = program().fDebug();
     debug.catchUp();
     ASSERT_GT(debug.VSTSheetXML()->topLevelItemCount(), 0);
 
-    fMain().LoadOffline(QStringLiteral("other.xm"));
+    session().LoadOffline(QStringLiteral("other.xm"));
     debug.catchUp();
-    EXPECT_FALSE(fMain().sheets().sheetMatchesDevice());
+    EXPECT_FALSE(session().sheets().sheetMatchesDevice());
     EXPECT_EQ(debug.VSTSheetXML()->topLevelItemCount(), 0);
 
     // A sheet file whose root lacks `type` stops the next search with its error; a
     // device document that does not load then leaves that file in XML_Sheet.
     writeFile(QStringLiteral("a.xml"), "<SHEET version=\"2.0\"/>");
-    EXPECT_THROW(fMain().LoadOffline(QStringLiteral("stored.xm")), Error);
+    EXPECT_THROW(session().LoadOffline(QStringLiteral("stored.xm")), Error);
     writeFile(QStringLiteral("broken.xm"), "<XML>");
-    EXPECT_THROW(fMain().LoadOffline(QStringLiteral("broken.xm")), Error);
-    fMain().LoadSheet();
+    EXPECT_THROW(session().LoadOffline(QStringLiteral("broken.xm")), Error);
+    session().LoadSheet();
     debug.catchUp();
-    EXPECT_FALSE(fMain().sheets().sheetMatchesDevice());
+    EXPECT_FALSE(session().sheets().sheetMatchesDevice());
     EXPECT_EQ(debug.VSTSheetXML()->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogs.records().empty()) << dialogs.records()[0].text.toStdString();
 }

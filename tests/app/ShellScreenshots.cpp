@@ -5,6 +5,7 @@
 // fonts are used.
 #include "app/Program.h"
 #include "app/TfMain.h"
+#include "app/session/DeviceSession.h"
 #include "app/TfWaitDialog.h"
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/TfDebug.h"
@@ -35,7 +36,7 @@ bool saveWindow(QWidget* window, const QDir& out, const char* fileName) {
 // diagnostics window's "Změny" page once it lists them.
 bool saveChangesPage(Program& program, const QDir& out) {
     const auto widget = [&](const char* name) {
-        return qobject_cast<TControl*>(program.fMain().FindSheetComponent(name))->Widget();
+        return qobject_cast<TControl*>(program.session().FindSheetComponent(name))->Widget();
     };
     QWidget* name = widget("eName");
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
@@ -74,7 +75,7 @@ bool saveDemoSheet(const QDir& out) {
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* sheet = qobject_cast<TForm*>(program.fMain().FindSheetComponent("fDemo"));
+        auto* sheet = qobject_cast<TForm*>(program.session().FindSheetComponent("fDemo"));
         if (!sheet || !sheet->IsModal())
             return;
         watch.stop();

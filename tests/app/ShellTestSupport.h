@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "app/StartOptions.h"
 #include "app/TfMain.h"
+#include "app/session/DeviceSession.h"
 #include "diagnostics/DiagnosticLog.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/dialogs/RecordingDialogs.h"
@@ -48,6 +49,7 @@ protected:
 
     Program& program() { return *program_; }
     TfMain& fMain() { return program_->fMain(); }
+    DeviceSession& session() { return program_->session(); }
 
     // How many event log entries end with the text.
     int eventsEndingWith(const QByteArray& text) const {

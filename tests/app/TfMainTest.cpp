@@ -92,7 +92,7 @@ TEST_F(ShellTest, CommandLineFillsTheFields) {
     start(options);
     EXPECT_EQ(fMain().addressText(), "127.0.0.1");
     EXPECT_EQ(fMain().passwordText(), "demo");
-    EXPECT_EQ(fMain().link().port(), 4321);
+    EXPECT_EQ(session().link().port(), 4321);
 }
 
 TEST_F(ShellTest, FocusStartsOnConnectAndTabWalksTheFields) {
@@ -175,7 +175,7 @@ TEST_F(ShellTest, CreateButtonLoadsStoredConfigurationOrReportsWhy) {
     create->Click();
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Error);
-    EXPECT_FALSE(fMain().xmlDevice().active());
+    EXPECT_FALSE(session().xmlDevice().active());
 
     QFile stored(QStringLiteral("x.xm"));
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
@@ -184,8 +184,8 @@ TEST_F(ShellTest, CreateButtonLoadsStoredConfigurationOrReportsWhy) {
     stored.close();
     create->Click();
     EXPECT_EQ(dialogs.records().size(), 1u);
-    ASSERT_TRUE(fMain().xmlDevice().active());
-    EXPECT_EQ(fMain().xmlDevice().documentElement().nodeName(), "XML");
+    ASSERT_TRUE(session().xmlDevice().active());
+    EXPECT_EQ(session().xmlDevice().documentElement().nodeName(), "XML");
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowEndsTheProgram) {

@@ -8,7 +8,7 @@
 // memory beyond the logs or the open descriptors grew after the first 50 cycles.
 #include "app/Program.h"
 #include "app/StartOptions.h"
-#include "app/TfMain.h"
+#include "app/session/DeviceSession.h"
 #include "diagnostics/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
@@ -115,8 +115,8 @@ bool judge(const Snapshot& from, const Snapshot& to) {
 class Soak {
 public:
     Soak(Program& program, DeviceSimulator& device, RecordingDialogs& dialogs)
-        : program_(program), main_(program.fMain()), device_(device), dialogs_(dialogs) {
-        QObject::connect(&main_, &TfMain::sheetLoaded, [this] { ++sheets_; });
+        : program_(program), main_(program.session()), device_(device), dialogs_(dialogs) {
+        QObject::connect(&main_, &DeviceSession::sheetLoaded, [this] { ++sheets_; });
     }
 
     // One cycle; false when it went other than it should.
@@ -131,7 +131,7 @@ public:
         if (faulty) {
             // Whatever the fault did, the connection ends or the operator cancels it.
             if (!waitUntil([&] { return !main_.link().connected() || sheets_ > sheetsBefore; }, 5000))
-                main_.CancelConnect();
+                main_.link().CancelConnect();
             closeSheet();
             return waitUntil([&] { return !main_.link().connected(); }, 5000);
         }
@@ -165,7 +165,7 @@ private:
     }
 
     Program& program_;
-    TfMain& main_;
+    DeviceSession& main_;
     DeviceSimulator& device_;
     RecordingDialogs& dialogs_;
     int sheets_ = 0;
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     Soak soak(program, device, dialogs);
     const QDeadlineTimer end(qint64(parser.value("minutes").toDouble() * 60000));
     const DiagnosticLog& log = program.log();
-    const TScript& script = program.fMain().mainScript();
+    const TScript& script = program.session().mainScript();
     int cycles = 0;
     int failures = 0;
     std::optional<Snapshot> atFifty;

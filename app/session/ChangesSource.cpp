@@ -1,7 +1,7 @@
-#include "app/ChangesSource.h"
+#include "app/session/ChangesSource.h"
 
-#include "app/ReceivedConfiguration.h"
-#include "app/SheetSide.h"
+#include "app/session/ReceivedConfiguration.h"
+#include "app/session/SheetSide.h"
 #include "platform/Error.h"
 #include "sheets/SettingChanges.h"
 

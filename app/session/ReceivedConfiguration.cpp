@@ -1,4 +1,4 @@
-#include "app/ReceivedConfiguration.h"
+#include "app/session/ReceivedConfiguration.h"
 
 #include <exception>
 

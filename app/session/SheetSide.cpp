@@ -1,4 +1,4 @@
-#include "app/SheetSide.h"
+#include "app/session/SheetSide.h"
 
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"

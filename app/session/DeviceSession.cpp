@@ -1,0 +1,216 @@
+#include "app/session/DeviceSession.h"
+
+#include "app/session/SessionView.h"
+#include "diagnostics/DiagnosticLog.h"
+#include "platform/Error.h"
+#include "platform/dialogs/OperatorDialogs.h"
+#include "script/TScript.h"
+#include "sheets/SheetClasses.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
+
+DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
+                             SessionView* view)
+    : log_(log), view_(view), saveFile_(options.saveFile),
+      history_(options.historyDirectory, [this](const QByteArray& text) { log_.LogError(text); }),
+      link_(*this) {
+    link_.setPort(options.port);
+    link_.setHistory(&history_);
+    if (!options.recordFile.isEmpty())
+        recordTo(options.recordFile);
+    // Link starts cleared and the six signals clear: the device link was just made.
+    MainScript = new TScript(*this, scriptObjects_, scriptOwner);
+    // The ten widget classes sheets may name.
+    RegisterSheetClasses();
+    // The registry with SheetLock.
+    sheets_ = std::make_unique<SheetSide>(
+        SheetSide::Documents{XML_Device, XML_Sheet}, log_, *MainScript, options.sheetDirectory,
+        [this](const TXMLDocument& document) {
+            if (view_)
+                view_->showDeviceDocument(document);
+        },
+        [this](const TXMLDocument& document) {
+            if (view_)
+                view_->showSheetDocument(document);
+        },
+        applyEnvironment());
+    changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);
+}
+
+// FormDestroy: the link with its signals, sockets and keep-alive, SheetLock and the
+// two documents go with the session. MainScript stays with its owner.
+DeviceSession::~DeviceSession() = default;
+
+ApplyEnvironment DeviceSession::applyEnvironment() {
+    return ApplyEnvironment{
+        .LinkConnected = [this] { return link_.connected(); },
+        .SendText =
+            [this](const QByteArray& text) {
+                if (ClientSocket* connection = link_.link())
+                    connection->sendText(text);
+            },
+        .Signals = link_.linkSignals(),
+        .Dialogs = OperatorDialogs::current(),
+        .ApplyInProgress = ApplyInProgress,
+        .ReconnectRequested = reconnectRequested_,
+        .Reconnect = [this] { link_.bConnectClick(); },
+        .SaveFileName = saveFile_.isEmpty() ? DefaultSaveFileName() : saveFile_,
+        .ReviewBeforeSend =
+            [this] {
+                return !applyReview_ || applyReview_(sheets_->pendingChanges(received_.root()));
+            },
+        .KeepSent =
+            [this](const QByteArray& document, ConfigurationHistory::Answer answer) {
+                history_.keepSent(document, addressText(), answer);
+                if (applyAnswerObserver_)
+                    applyAnswerObserver_(answer);
+            },
+        .WatchConnection =
+            [this]() -> std::function<bool()> {
+                const QPointer<ClientSocket> connection = link_.link();
+                return [connection] { return !connection || !connection->active(); };
+            },
+    };
+}
+
+void DeviceSession::recordTo(const QString& file) {
+    if (file.isEmpty()) {
+        link_.setRecording(nullptr);
+        recording_.reset();
+        return;
+    }
+    recording_ = std::make_unique<SessionRecording>(
+        file, [this](const QByteArray& text) { log_.LogError(text); });
+    link_.setRecording(recording_.get());
+}
+
+// The one call site of the sheets code's LoadSheet.
+void DeviceSession::LoadSheet() {
+    const auto announce = qScopeGuard([this] {
+        if (view_)
+            view_->changesMayHaveChanged();
+        emit sheetLoaded();
+    });
+    sheets_->LoadSheet();
+}
+
+void DeviceSession::LoadOffline(const QString& fileName) {
+    QFile stored(fileName);
+    if (!stored.open(QIODevice::ReadOnly))
+        throw Error(stored.errorString());
+    const QByteArray bytes = stored.readAll();
+    received_.take(bytes);
+    XML_Device.setFileName(fileName);
+    XML_Device.loadFromBytes(bytes);
+    LoadSheet();
+}
+
+void DeviceSession::RestoreConfiguration(const QString& file) {
+    XML_Device.loadFromFile(file);
+    sheets_->SendDeviceDocument();
+}
+
+void DeviceSession::closeConnection() {
+    if (ClientSocket* socket = link_.clientSocket(); socket && socket->active()) {
+        socket->close();
+        socket->release();
+    }
+}
+
+void DeviceSession::showMainWindow() {
+    if (view_)
+        view_->showMainWindow();
+}
+
+void DeviceSession::hideMainWindow() {
+    if (view_)
+        view_->hideMainWindow();
+}
+
+void DeviceSession::showWaitDialog() {
+    if (view_)
+        view_->showWaitDialog();
+}
+
+void DeviceSession::closeWaitDialog() {
+    if (view_)
+        view_->closeWaitDialog();
+}
+
+void DeviceSession::setConnectionControlsEnabled(bool enabled) {
+    if (view_)
+        view_->setConnectionControlsEnabled(enabled);
+}
+
+void DeviceSession::setScreenCursor(int cursor) {
+    if (cursor == screenCursor_)
+        return;
+    screenCursor_ = cursor;
+    if (view_)
+        view_->setScreenCursor(cursor);
+}
+
+QString DeviceSession::addressText() const {
+    return view_ ? view_->addressText() : QString();
+}
+
+QString DeviceSession::passwordText() const {
+    return view_ ? view_->passwordText() : QString();
+}
+
+void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
+    received_.take(stored);
+    XML_Device.setFileName(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
+    XML_Device.loadFromBytes(stored);
+}
+
+void DeviceSession::runScript(const QByteArray& text) {
+    MainScript->Run(text);
+}
+
+void DeviceSession::showNotice(const QString& text) {
+    OperatorDialogs::current().showNotice(text);
+}
+
+void DeviceSession::logComm(const QString& text, quint32 colour) {
+    log_.LogComm(colour, text);
+}
+
+QObject* DeviceSession::FindSheetComponent(const QByteArray& name) {
+    return sheets_->FindSheetComponent(name);
+}
+
+bool DeviceSession::UnregisterSheetComponent(QObject* component) {
+    return sheets_->UnregisterSheetComponent(component);
+}
+
+void DeviceSession::DestroySheetComponents() {
+    sheets_->DestroySheetComponents();
+}
+
+void DeviceSession::ApplySettings() {
+    const auto refresh = qScopeGuard([this] {
+        if (view_)
+            view_->changesMayHaveChanged();
+    });
+    sheets_->ApplySettings();
+}
+
+void DeviceSession::Disconnect() {
+    if (ClientSocket* socket = link_.clientSocket(); socket && socket->active())
+        socket->close();
+}
+
+void DeviceSession::Connect(QObject*) {
+    link_.bConnectClick();
+}
+
+void DeviceSession::AddScriptFunction(const QByteArray& name, TSMethod* method) {
+    log_.addScriptFunction(name, [method] { return method->GetBody(); });
+}
+
+void DeviceSession::LogColor(std::uint32_t colour, const QByteArray& text) {
+    log_.LogColor(colour, text);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/session/ChangesSource.h"
+#include "app/session/ReceivedConfiguration.h"
+#include "app/session/SheetSide.h"
+#include "app/StartOptions.h"
+#include "link/ConfigurationHistory.h"
+#include "link/DeviceLink.h"
+#include "link/LinkHost.h"
+#include "link/SessionRecording.h"
+#include "platform/xml/TXMLDocument.h"
+#include "script/ComponentObjects.h"
+#include "script/ScriptHost.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DiagnosticLog;
+class SessionView;
+class TScript;
+
+// What a connection to a device is, apart from any window: the device link, the two
+// documents XML_Device and XML_Sheet, the configuration as received, the sheet side
+// with its registry, MainScript's host, the history, the recording and the two
+// program-wide flags. It is the host both the link and MainScript act through, and it
+// reaches the screen only through its view: the connection window, or nothing in a
+// run without a screen.
+class DeviceSession : public QObject, public LinkHost, public ScriptHost {
+    Q_OBJECT
+public:
+    // FormCreate of the written program: MainScript (owned by `scriptOwner`, which
+    // outlives the session), the sheet classes, the link with its signals and
+    // SheetLock. `view` may come later (setView), before anything is shown.
+    DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
+                  SessionView* view = nullptr);
+    ~DeviceSession() override;
+
+    void setView(SessionView* view) { view_ = view; }
+
+    // Builds the sheet that matches XML_Device.
+    void LoadSheet();
+    // Loads a stored device configuration into XML_Device and builds its sheet, as
+    // if the device had sent it. Raises when the file does not load.
+    void LoadOffline(const QString& fileName);
+    // Makes the stored configuration `file` the device document and sends it as
+    // "Set" sends one, waiting for the device's confirmation and asking as "Set" does.
+    void RestoreConfiguration(const QString& file);
+    // Closes an open connection, which runs the disconnection handling.
+    void closeConnection();
+
+    // Shown what each "Set" has written differently from the configuration the
+    // device sent, before it sends or saves; false stops the "Set" there.
+    using ApplyReview = std::function<bool(const std::vector<SettingChange>& changes)>;
+    void setApplyReview(ApplyReview review) { applyReview_ = std::move(review); }
+    // Told how the device answered each document "Set" sent.
+    using ApplyAnswerObserver = std::function<void(ConfigurationHistory::Answer answer)>;
+    void setApplyAnswerObserver(ApplyAnswerObserver observer) {
+        applyAnswerObserver_ = std::move(observer);
+    }
+    // The configuration as the device last sent it (or its file held it); no node
+    // when there is none.
+    IXMLNode receivedConfiguration() { return received_.root(); }
+
+    // Every byte of the device connections from the next attempt on goes to `file`;
+    // an empty name stops the recording. The current file's name, or empty.
+    void recordTo(const QString& file);
+    QString recordingFile() const { return recording_ ? recording_->fileName() : QString(); }
+
+    // What the diagnostics window's "Změny" page lists and saves.
+    ChangesSource& changes() { return *changes_; }
+
+    DeviceLink& link() { return link_; }
+    TScript& mainScript() const { return *MainScript; }
+    TXMLDocument& xmlDevice() { return XML_Device; }
+    TXMLDocument& xmlSheet() { return XML_Sheet; }
+    SheetSide& sheets() { return *sheets_; }
+    int screenCursor() const override { return screenCursor_; }
+
+    // LinkHost
+    void showMainWindow() override;
+    void hideMainWindow() override;
+    void showWaitDialog() override;
+    void closeWaitDialog() override;
+    void setConnectionControlsEnabled(bool enabled) override;
+    void setScreenCursor(int cursor) override;
+    QString addressText() const override;
+    QString passwordText() const override;
+    bool applyInProgress() const override { return ApplyInProgress; }
+    void setApplyInProgress(bool inProgress) override { ApplyInProgress = inProgress; }
+    void takeDeviceConfiguration(const QByteArray& stored) override;
+    void loadSheet() override { LoadSheet(); }
+    void runScript(const QByteArray& text) override;
+    void showNotice(const QString& text) override;
+    void logComm(const QString& text, quint32 colour) override;
+
+    // ScriptHost
+    QObject* FindSheetComponent(const QByteArray& name) override;
+    bool UnregisterSheetComponent(QObject* component) override;
+    void DestroySheetComponents() override;
+    void ApplySettings() override;
+    void Disconnect() override;
+    void Connect(QObject* sender) override;
+    void ShowMainWindow() override { showMainWindow(); }
+    void HideMainWindow() override { hideMainWindow(); }
+    void CloseWaitDialog() override { closeWaitDialog(); }
+    bool ReconnectRequested() const override { return reconnectRequested_; }
+    void ClearReconnectRequested() override { reconnectRequested_ = false; }
+    void AddScriptFunction(const QByteArray& name, TSMethod* method) override;
+    void LogColor(std::uint32_t colour, const QByteArray& text) override;
+    void ShowMessage(const QString& text) override { showNotice(text); }
+
+    // Set while ApplySettings runs; the receive handler drops blocks meanwhile.
+    bool ApplyInProgress = false;
+
+signals:
+    // LoadSheet has run for a device configuration (whether a sheet matched or not).
+    void sheetLoaded();
+
+private:
+    ApplyEnvironment applyEnvironment();
+
+    DiagnosticLog& log_;
+    SessionView* view_;
+    const QString saveFile_;
+
+    TXMLDocument XML_Sheet;
+    TXMLDocument XML_Device;
+    ComponentObjects scriptObjects_;
+    TScript* MainScript = nullptr;
+    // LoadSheet and the registry with SheetLock.
+    std::unique_ptr<SheetSide> sheets_;
+    ApplyReview applyReview_;
+    ApplyAnswerObserver applyAnswerObserver_;
+    ReceivedConfiguration received_;
+    std::unique_ptr<ChangesSource> changes_;
+    // Every configuration received and sent, kept for support.
+    ConfigurationHistory history_;
+    // Every byte of the device connections, for support; none without --record.
+    std::unique_ptr<SessionRecording> recording_;
+    // The device link: Link, ClientSocket, RxBuffer, the six signals and Timer1.
+    DeviceLink link_;
+    bool reconnectRequested_ = false;
+    int screenCursor_ = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class TXMLDocument;
+
+// What a device session needs of the screen: the connection window and the wait
+// dialog, the cursor, the texts the operator typed, and the diagnostics window's views
+// of the documents. The connection window is one view; a run without a screen has a
+// view that shows nothing. Notices and questions go through the operator dialogs.
+class SessionView {
+public:
+    virtual ~SessionView() = default;
+
+    virtual void showMainWindow() = 0;
+    virtual void hideMainWindow() = 0;
+    // Shows the wait dialog, not modal.
+    virtual void showWaitDialog() = 0;
+    virtual void closeWaitDialog() = 0;
+    // SetControlsEnabled with the connection controls, in this order: lIPaddress,
+    // eAddress, lPassword, ePassword, bConnect, bClose.
+    virtual void setConnectionControlsEnabled(bool enabled) = 0;
+    // The application-wide cursor, as the toolkit numbers it (crHourGlass is -11); 0
+    // gives the usual one back.
+    virtual void setScreenCursor(int cursor) = 0;
+
+    // The texts of eAddress and ePassword.
+    virtual QString addressText() const = 0;
+    virtual QString passwordText() const = 0;
+
+    // The diagnostics window's trees and its "Změny" page; nothing where there is none.
+    virtual void showDeviceDocument(const TXMLDocument&) {}
+    virtual void showSheetDocument(const TXMLDocument&) {}
+    virtual void changesMayHaveChanged() {}
+};
