@@ -8,6 +8,7 @@
 #include "diagnostics/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/AutoResetSignal.h"
+#include "link/ConfigurationIdentity.h"
 #include "link/ClientSocket.h"
 #include "link/LinkTimings.h"
 #include "platform/Error.h"
@@ -35,14 +36,6 @@ namespace {
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// Runs the event loop until `done` holds or the time is up, sleeping between
-// messages: a soak check may wait for hours.
-template <typename Done> void waitUntil(Done done, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
-        processMessages(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100)));
 }
 
 } // namespace
@@ -127,7 +120,7 @@ int CheckMode::run() {
     if (options_.json)
         noteDevice(session);
     session.setApplyAnswerObserver(
-        [this](ConfigurationHistory::Answer answer) { answer_ = answer; });
+        [this](ApplyOutcome outcome) { answer_ = outcome; });
     settle();
     if (!options_.compareFile.isEmpty())
         return compareConfiguration(session);
@@ -213,10 +206,7 @@ int CheckMode::finish(int status) {
         return status;
     using Result = CheckReport::Result;
     if (answer_) {
-        report_.result = *answer_ == ConfigurationHistory::Answer::Applied ? Result::Applied
-                         : *answer_ == ConfigurationHistory::Answer::PartlyApplied
-                             ? Result::PartiallyApplied
-                             : Result::NotConfirmed;
+        report_.result = CheckReport::resultOf(*answer_);
         report_.exit = report_.result == Result::Applied ? Passed : Failed;
     } else if (status == NoConfiguration || status == NoSheet || errorShown_) {
         report_.result = Result::Failed;
@@ -232,17 +222,10 @@ int CheckMode::finish(int status) {
 
 // The device as it first answered: a new login after "Set" may bring another serial.
 void CheckMode::noteDevice(DeviceSession& session) {
-    const IXMLNode root = session.receivedConfiguration();
-    const IXMLNode device = root.isNull() ? IXMLNode() : root.childNodes().find(QStringLiteral("DEVICE"));
-    if (device.isNull())
-        return;
-    const auto text = [&device](const char* name) {
-        const Variant value = device.attribute(QLatin1String(name));
-        return value.isNull() ? QString() : value.toWideText();
-    };
-    report_.type = text("type");
-    report_.version = text("version");
-    report_.serial = text("serial");
+    const ConfigurationIdentity device = IdentityOf(session.receivedConfiguration());
+    report_.type = device.type;
+    report_.version = device.version;
+    report_.serial = device.serial;
 }
 
 namespace {
@@ -257,14 +240,6 @@ QString loadConfiguration(TXMLDocument& document, const QString& file) {
     return QString();
 }
 
-QByteArray deviceAttribute(const TXMLDocument& document, const char* name) {
-    const Variant value = document.documentElement()
-                              .childNodes()
-                              .find(QStringLiteral("DEVICE"))
-                              .attribute(QLatin1String(name));
-    return value.isNull() ? QByteArray() : value.toText();
-}
-
 } // namespace
 
 // Sends a stored configuration back to the connected device as "Set" sends one,
@@ -277,8 +252,9 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         return NoConfiguration;
     }
     const DeviceIdentity& device = main.sheets().device();
-    const QByteArray type = deviceAttribute(stored, "type");
-    const QByteArray version = deviceAttribute(stored, "version");
+    const ConfigurationIdentity storedDevice = IdentityOf(stored.documentElement());
+    const QByteArray type = Win1250::fromWide(storedDevice.type);
+    const QByteArray version = Win1250::fromWide(storedDevice.version);
     if (type != device.DeviceType || version != device.DeviceVersion) {
         OperatorDialogs::current().showError(
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "

@@ -2,7 +2,7 @@
 
 #include "app/CheckReport.h"
 #include "app/StartOptions.h"
-#include "link/ConfigurationHistory.h"
+#include "sheets/ApplyOutcome.h"
 #include "diagnostics/CoalescedCall.h"
 #include "platform/dialogs/RecordingDialogs.h"
 
@@ -63,7 +63,7 @@ private:
     // An error box was shown.
     bool errorShown_ = false;
     // How the device answered the last document "Set" sent.
-    std::optional<ConfigurationHistory::Answer> answer_;
+    std::optional<ApplyOutcome> answer_;
     CheckReport report_;
     // Records leave in one write per turn of the message loop, not one per record: a
     // device flooding the link gives thousands of records per read.

@@ -49,3 +49,15 @@ QByteArray CheckReport::toJson() const {
                              {QStringLiteral("exit"), exit}};
     return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
 }
+
+CheckReport::Result CheckReport::resultOf(ApplyOutcome outcome) {
+    switch (outcome) {
+    case ApplyOutcome::Applied:
+        return Result::Applied;
+    case ApplyOutcome::PartlyApplied:
+        return Result::PartiallyApplied;
+    case ApplyOutcome::NotConfirmed:
+        break;
+    }
+    return Result::NotConfirmed;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheets/ApplyOutcome.h"
 #include "sheets/SettingChanges.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@
 // and the exit status. Never holds the password.
 struct CheckReport {
     enum class Result { Unchanged, Applied, PartiallyApplied, NotConfirmed, DryRun, Failed };
+    // The result of a run whose "Set" the device answered so.
+    static Result resultOf(ApplyOutcome outcome);
 
     // As the device's DEVICE element gives them; empty when unknown.
     QString type;

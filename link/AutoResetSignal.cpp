@@ -55,3 +55,15 @@ int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs
         handleNextMessage(static_cast<int>(std::min<qint64>(left, WaitStepMs)));
     }
 }
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return done();
+        processMessages(static_cast<int>(std::min<qint64>(left, WaitStepMs)));
+    }
+    return true;
+}

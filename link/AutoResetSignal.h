@@ -40,3 +40,8 @@ int waitForAny(std::initializer_list<AutoResetSignal*> candidates, int timeoutMs
 // Processes every pending message, then handles one more, waiting at most maxWaitMs for
 // one to arrive. Never busy-waits: the wait sleeps in the event dispatcher.
 void processMessages(int maxWaitMs);
+
+// Runs the message loop until `done` holds or timeoutMs have passed, sleeping in the
+// event dispatcher between messages (a soak check may wait for hours). Returns
+// whether `done` holds.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs);

@@ -1,6 +1,7 @@
 #include "link/ConfigurationHistory.h"
 
 #include "link/ClientDeclaration.h"
+#include "link/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/files/PrivateFolder.h"
@@ -26,17 +27,6 @@ QString safeName(const QString& text) {
     return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("_") + name : name;
 }
 
-const char* answerName(ConfigurationHistory::Answer answer) {
-    switch (answer) {
-    case ConfigurationHistory::Answer::Applied:
-        return "sent-applied";
-    case ConfigurationHistory::Answer::PartlyApplied:
-        return "sent-partly-applied";
-    case ConfigurationHistory::Answer::NotConfirmed:
-        break;
-    }
-    return "sent-not-confirmed";
-}
 
 } // namespace
 
@@ -55,15 +45,9 @@ QString ConfigurationHistory::deviceFolder(const QByteArray& configuration,
     try {
         TXMLDocument document;
         document.loadFromBytes(configuration);
-        const IXMLNode device = document.documentElement().childNodes().find(QStringLiteral("DEVICE"));
-        const auto text = [&device](const char* name) {
-            const Variant value = device.isNull() ? Variant() : device.attribute(QLatin1String(name));
-            return value.isNull() ? QString() : value.toWideText();
-        };
-        const QString type = text("type");
-        const QString serial = text("serial");
-        if (!type.isEmpty() && !serial.isEmpty())
-            return safeName(type + u'-' + serial);
+        const ConfigurationIdentity device = IdentityOf(document.documentElement());
+        if (!device.type.isEmpty() && !device.serial.isEmpty())
+            return safeName(device.type + u'-' + device.serial);
     } catch (const std::exception&) {
         // A configuration that does not load is kept under the device's address.
     }
@@ -77,10 +61,10 @@ void ConfigurationHistory::keepReceived(const QByteArray& configuration, const Q
 }
 
 void ConfigurationHistory::keepSent(const QByteArray& document, const QString& address,
-                                    Answer answer) {
+                                    const char* kind) {
     // The document went out as Windows-1250 without a declaration; kept so, its
     // first Czech letter would stop it from loading again.
-    keep(QByteArray(ClientDeclaration) + document, address == lastAddress_ ? lastFolder_ : safeName(address), answerName(answer));
+    keep(QByteArray(ClientDeclaration) + document, address == lastAddress_ ? lastFolder_ : safeName(address), kind);
 }
 
 void ConfigurationHistory::keep(const QByteArray& bytes, const QString& folderName, const char* what) {

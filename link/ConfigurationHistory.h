@@ -17,8 +17,6 @@
 // entry (the `report` callback), and the work goes on.
 class ConfigurationHistory {
 public:
-    enum class Answer { Applied, PartlyApplied, NotConfirmed };
-
     static constexpr int FilesPerDevice = 100;
 
     // `directory` empty: "history" in the user's data directory of the program.
@@ -29,8 +27,8 @@ public:
     // The configuration as received (the same bytes as the stored file), from the
     // device at `address`.
     void keepReceived(const QByteArray& configuration, const QString& address);
-    // The document "Set" sent, and how the device answered.
-    void keepSent(const QByteArray& document, const QString& address, Answer answer);
+    // The document "Set" sent, and what became of it (`kind`: "sent-applied", ...).
+    void keepSent(const QByteArray& document, const QString& address, const char* kind);
 
     const QString& directory() const { return directory_; }
 

@@ -77,10 +77,12 @@ void SendAndConfirm(const SheetContext& context, ApplyEnvironment& environment) 
         waitForAny({&flags.hReconfigured, &flags.hPartiallyApplied, &flags.hWrongPassword},
                    static_cast<int>(deadline.remainingTime()), connectionEnded);
     // Kept before the question: the operator may leave it open for long.
-    if (environment.KeepSent)
-        environment.KeepSent(document, answer == 0   ? ConfigurationHistory::Answer::Applied
-                                       : answer == 1 ? ConfigurationHistory::Answer::PartlyApplied
-                                                     : ConfigurationHistory::Answer::NotConfirmed);
+    if (environment.KeepSent) {
+        static constexpr ApplyOutcome outcomes[] = {ApplyOutcome::Applied,
+                                                    ApplyOutcome::PartlyApplied};
+        environment.KeepSent(document, answer == 0 || answer == 1 ? outcomes[answer]
+                                                                  : ApplyOutcome::NotConfirmed);
+    }
     switch (answer) {
     case 0:
         AskToReconnect(environment, AppliedText);

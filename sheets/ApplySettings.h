@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ConfigurationHistory.h"
+#include "sheets/ApplyOutcome.h"
 #include "sheets/XMLPath.h"
 
 #include <QByteArray>
@@ -37,7 +37,7 @@ struct ApplyEnvironment {
     // false stops there. May be empty.
     std::function<bool()> ReviewBeforeSend;
     // Told of every document sent and how the device answered; may be empty.
-    std::function<void(const QByteArray& document, ConfigurationHistory::Answer answer)> KeepSent;
+    std::function<void(const QByteArray& document, ApplyOutcome outcome)> KeepSent;
     // Called as the document is sent: gives a test that tells whether the connection
     // it goes out on has ended since. The wait for the confirmation ends with it, so
     // that its answer never reaches a later connection. May be empty.

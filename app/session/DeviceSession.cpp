@@ -62,10 +62,10 @@ ApplyEnvironment DeviceSession::applyEnvironment() {
                 return !applyReview_ || applyReview_(sheets_->pendingChanges(received_.root()));
             },
         .KeepSent =
-            [this](const QByteArray& document, ConfigurationHistory::Answer answer) {
-                history_.keepSent(document, addressText(), answer);
+            [this](const QByteArray& document, ApplyOutcome outcome) {
+                history_.keepSent(document, addressText(), SentFileKind(outcome));
                 if (applyAnswerObserver_)
-                    applyAnswerObserver_(answer);
+                    applyAnswerObserver_(outcome);
             },
         .WatchConnection =
             [this]() -> std::function<bool()> {

@@ -55,7 +55,7 @@ public:
     using ApplyReview = std::function<bool(const std::vector<SettingChange>& changes)>;
     void setApplyReview(ApplyReview review) { applyReview_ = std::move(review); }
     // Told how the device answered each document "Set" sent.
-    using ApplyAnswerObserver = std::function<void(ConfigurationHistory::Answer answer)>;
+    using ApplyAnswerObserver = std::function<void(ApplyOutcome outcome)>;
     void setApplyAnswerObserver(ApplyAnswerObserver observer) {
         applyAnswerObserver_ = std::move(observer);
     }

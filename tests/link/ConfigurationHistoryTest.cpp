@@ -35,7 +35,7 @@ protected:
 // device sends can name a path outside the history.
 TEST_F(ConfigurationHistoryTest, EachDeviceHasAFolderAndEachFileItsTimeAndKind) {
     history.keepReceived(Named, "10.0.0.5");
-    history.keepSent("<XML/>", "10.0.0.5", ConfigurationHistory::Answer::PartlyApplied);
+    history.keepSent("<XML/>", "10.0.0.5", "sent-partly-applied");
     EXPECT_EQ(files("DEMO-485-D485-7"),
               (QStringList{"20261210T000000.000Z-received.xm",
                            "20261210T000000.001Z-sent-partly-applied.xm"}));
@@ -58,7 +58,7 @@ TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     const QByteArray czech = "<XML><DEVICE type=\"DEMO-485\" serial=\"D485-7\"/>"
                              "<INFO name=\"\xC8\x65rpac\xED stanice\"/></XML>";
     history.keepReceived(QByteArray(ClientDeclaration) + czech, "10.0.0.5");
-    history.keepSent(czech, "10.0.0.5", ConfigurationHistory::Answer::Applied);
+    history.keepSent(czech, "10.0.0.5", "sent-applied");
     const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
     EXPECT_EQ(QFile::permissions(folder),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |

@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "app/StartOptions.h"
 #include "app/session/DeviceSession.h"
+#include "link/AutoResetSignal.h"
 #include "diagnostics/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
@@ -38,13 +39,6 @@ using Fault = DeviceSimulator::Fault;
 // Faults that end a connection quickly; their cycles expect what they cause.
 const Fault MixedFaults[] = {Fault::CloseInConfiguration, Fault::ResetAfterPassword,
                              Fault::MalformedBlock, Fault::Binary, Fault::OversizedBlock};
-
-template <typename Done> bool waitUntil(Done done, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 long statusValue(const char* key) {
     QFile file(QStringLiteral("/proc/self/status"));

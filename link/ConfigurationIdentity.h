@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/xml/IXMLNode.h"
+
+#include <QString>
+
+// Who a device configuration says the device is: its DEVICE element's type, version
+// and serial number, empty for what it does not say. Reading it changes nothing (the
+// sheet's own lookup, LoadSheet, creates a missing DEVICE element; this one does not).
+struct ConfigurationIdentity {
+    QString type;
+    QString version;
+    QString serial;
+};
+
+// `root`: the configuration's XML element; no node gives an empty identity.
+ConfigurationIdentity IdentityOf(const IXMLNode& root);

@@ -1,0 +1,18 @@
+#pragma once
+
+// How the device answered a document "Set" sent: it took all of it, part of it, or
+// said nothing in time (or closed the connection without a word).
+enum class ApplyOutcome { Applied, PartlyApplied, NotConfirmed };
+
+// The kind the history gives the file of a document sent with this outcome.
+inline const char* SentFileKind(ApplyOutcome outcome) {
+    switch (outcome) {
+    case ApplyOutcome::Applied:
+        return "sent-applied";
+    case ApplyOutcome::PartlyApplied:
+        return "sent-partly-applied";
+    case ApplyOutcome::NotConfirmed:
+        break;
+    }
+    return "sent-not-confirmed";
+}
