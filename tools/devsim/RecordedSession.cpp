@@ -26,7 +26,9 @@ public:
 
     void entry(const QJsonObject& object, int line) {
         const QJsonValue t = object.value(QStringLiteral("t"));
-        if (!t.isDouble() || t.toDouble() < 0)
+        // A time beyond any session (a thousand years) has no millisecond count.
+        constexpr double LongestMs = 1000.0 * 365 * 24 * 3600 * 1000;
+        if (!t.isDouble() || !(t.toDouble() >= 0 && t.toDouble() <= LongestMs))
             fail(line, QStringLiteral("no time (\"t\") in milliseconds"));
         Step step{Step::Kind::DeviceSends, static_cast<qint64>(t.toDouble()), {}, {}, line};
         if (object.contains(QStringLiteral("event"))) {
