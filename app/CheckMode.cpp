@@ -5,7 +5,7 @@
 #include "app/LogFile.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/HeadlessView.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/AutoResetSignal.h"
 #include "link/ConfigurationIdentity.h"

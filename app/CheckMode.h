@@ -3,7 +3,7 @@
 #include "app/CheckReport.h"
 #include "app/StartOptions.h"
 #include "sheets/ApplyOutcome.h"
-#include "diagnostics/CoalescedCall.h"
+#include "diagnostics/log/CoalescedCall.h"
 #include "platform/dialogs/RecordingDialogs.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/CheckRecords.h"
 
-#include "diagnostics/LogEntryFormat.h"
+#include "diagnostics/log/LogEntryFormat.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"

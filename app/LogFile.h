@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 
 #include <QFile>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/StartOptions.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
 
 #include <QObject>

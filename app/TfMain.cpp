@@ -4,7 +4,7 @@
 #include "app/TfWaitDialog.h"
 #include "app/session/DeviceSession.h"
 #include "diagnostics/ChangesPage.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/TfDebug.h"
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"

@@ -1,7 +1,7 @@
 // How the diagnostic log copes with a long run: appending a million entries
 // while the diagnostics window is attached, and publishing and painting them.
 #include "diagnostics/CommunicationLogView.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/TfDebug.h"
 

@@ -3,7 +3,7 @@
 // the sheet's XML text against QUiLoader building the equivalent .ui form.
 // Both include parsing, creation, property setting and freeing.
 #include "script/ComponentObjects.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
 #include "sheets/SheetClasses.h"

@@ -40,11 +40,11 @@ void setValue(QTreeWidgetItem& item, int column, const std::optional<QString>& v
     item.setForeground(column, MissingText);
 }
 
-QTreeWidgetItem* rowItem(const SettingState& state) {
+QTreeWidgetItem* rowItem(const SettingChange& state) {
     auto* item = new QTreeWidgetItem;
     item->setText(SettingColumn, state.setting);
     setValue(*item, BeforeColumn, state.before);
-    setValue(*item, NowColumn, state.now);
+    setValue(*item, NowColumn, state.after);
     item->setText(WidgetColumn, state.widget);
     if (state.changed()) {
         for (int column = SettingColumn; column <= WidgetColumn; ++column) {
@@ -152,7 +152,7 @@ void ChangesPage::refresh() {
                                                     ? QStringLiteral("Ze zařízení")
                                                     : QStringLiteral("V souboru"));
     compareWithDevice_->setEnabled(!storedFile_.isEmpty());
-    std::vector<SettingState> rows;
+    std::vector<SettingChange> rows;
     try {
         if (source_.rows)
             rows = source_.rows(storedFile_, std::exchange(documentChanged_, false));
@@ -166,11 +166,11 @@ void ChangesPage::refresh() {
     showRows(rows);
 }
 
-void ChangesPage::showRows(const std::vector<SettingState>& rows) {
+void ChangesPage::showRows(const std::vector<SettingChange>& rows) {
     const bool onlyChanges = onlyChanges_->isChecked();
     QList<QTreeWidgetItem*> items;
     qsizetype changed = 0;
-    for (const SettingState& row : rows) {
+    for (const SettingChange& row : rows) {
         changed += row.changed() ? 1 : 0;
         if (!onlyChanges || row.changed())
             items.append(rowItem(row));

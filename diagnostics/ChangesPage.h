@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diagnostics/CoalescedCall.h"
-#include "diagnostics/SettingState.h"
+#include "diagnostics/log/CoalescedCall.h"
+#include "sheets/SettingChanges.h"
 
 #include <QString>
 #include <QWidget>
@@ -28,7 +28,7 @@ public:
         // The rows against the configuration the device sent, or, for a file name,
         // against that stored configuration. Without `documentChanged` only the
         // widgets' values may have changed since the last call.
-        std::function<std::vector<SettingState>(const QString& storedFile, bool documentChanged)>
+        std::function<std::vector<SettingChange>(const QString& storedFile, bool documentChanged)>
             rows;
         // Writes the configuration as "Set" would send it now.
         std::function<void(const QString& file)> save;
@@ -60,7 +60,7 @@ protected:
 
 private:
     void refresh();
-    void showRows(const std::vector<SettingState>& rows);
+    void showRows(const std::vector<SettingChange>& rows);
     void pickFileToSave();
     void pickFileToCompare();
 

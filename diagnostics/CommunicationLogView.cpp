@@ -1,6 +1,6 @@
 #include "diagnostics/CommunicationLogView.h"
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/LogColour.h"
 #include "platform/Win1250.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/CoalescedCall.h"
+#include "diagnostics/log/CoalescedCall.h"
 
 #include <QPlainTextEdit>
 

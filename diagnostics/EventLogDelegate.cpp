@@ -2,7 +2,7 @@
 
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/LogColour.h"
-#include "diagnostics/LogEntryFormat.h"
+#include "diagnostics/log/LogEntryFormat.h"
 #include "platform/Win1250.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "diagnostics/EventLogModel.h"
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Win1250.h"
 
 #include <QMetaObject>

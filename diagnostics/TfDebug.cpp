@@ -2,7 +2,7 @@
 
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/CommunicationLogView.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogDelegate.h"
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/XmlDocumentTree.h"

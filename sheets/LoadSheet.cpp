@@ -1,6 +1,6 @@
 #include "sheets/LoadSheet.h"
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Win1250.h"
 #include "platform/components/AsciiName.h"
 #include "platform/xml/TXMLDocument.h"

@@ -157,10 +157,10 @@ IXMLNode deviceRootOf(const SheetContext& context) {
 
 } // namespace
 
-std::vector<SettingState> BoundSettingStates(const SheetContext& context,
+std::vector<SettingChange> BoundSettingStates(const SheetContext& context,
                                              const IXMLNode& baselineRoot) {
     const IXMLNode deviceRoot = deviceRootOf(context);
-    std::vector<SettingState> states;
+    std::vector<SettingChange> states;
     ForEachBoundWrite(
         context, [&](const TSheetComponent& entry, const std::optional<BoundWrite>& write) {
             const auto path = boundSetting(entry);
@@ -173,22 +173,22 @@ std::vector<SettingState> BoundSettingStates(const SheetContext& context,
             // The name as the sheet gives it: reading the value may have run a
             // script that freed the widget.
             const Variant name = entry.Node.attribute(QStringLiteral("Name"));
-            states.push_back(SettingState{settingName(*path), settingValue(baselineRoot, *path),
+            states.push_back(SettingChange{settingName(*path), settingValue(baselineRoot, *path),
                                           now, name.isNull() ? QString() : name.toWideText()});
         });
     return states;
 }
 
-std::vector<SettingState> UnboundSettingStates(const SheetContext& context,
+std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
                                                const IXMLNode& baselineRoot,
-                                               const std::vector<SettingState>& bound) {
+                                               const std::vector<SettingChange>& bound) {
     QSet<QString> boundSettings;
-    for (const SettingState& state : bound)
+    for (const SettingChange& state : bound)
         boundSettings.insert(state.setting);
-    std::vector<SettingState> states;
+    std::vector<SettingChange> states;
     for (SettingChange& change : CompareSettings(baselineRoot, deviceRootOf(context))) {
         if (!boundSettings.contains(change.setting))
-            states.push_back(SettingState{
+            states.push_back(SettingChange{
                 std::move(change.setting), std::move(change.before), std::move(change.after), {}});
     }
     return states;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "diagnostics/SettingState.h"
-
 #include <QString>
 #include <optional>
 #include <vector>
@@ -14,10 +12,17 @@ class TXMLDocument;
 // attribute of an element below the configuration's root, named as bindings name
 // it: NODE.attribute, with the path of elements joined by "/" for deeper ones
 // (and "[n]" for the n-th of several elements of one name).
+//
+// The same row serves the diagnostics window's "Změny" page, which lists a setting as
+// a configuration holds it and as "Set" would write it now, with the widget that
+// binds it.
 struct SettingChange {
     QString setting;
     std::optional<QString> before; // none: the attribute is not there
     std::optional<QString> after;
+    // The widget that binds the setting; empty where none does.
+    QString widget = {};
+    bool changed() const { return before != after; }
 };
 
 // Every attribute of every element that differs between the two configurations'
@@ -33,14 +38,14 @@ std::vector<SettingChange> PendingChanges(const SheetContext& context,
 // Every setting a widget binds, in registry order (one per widget), as
 // `baselineRoot` holds it and with the value "Set" would write now, taken by the
 // same conversion it uses, without writing anything. Costs a few lookups per widget.
-std::vector<SettingState> BoundSettingStates(const SheetContext& context,
+std::vector<SettingChange> BoundSettingStates(const SheetContext& context,
                                              const IXMLNode& baselineRoot);
 // Every other setting the device document holds differently from `baselineRoot`,
 // in document order. Costs a walk of both documents; the operator's edits in the
 // widgets do not change it, only the device document does (a load, "Set").
-std::vector<SettingState> UnboundSettingStates(const SheetContext& context,
+std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
                                                const IXMLNode& baselineRoot,
-                                               const std::vector<SettingState>& bound);
+                                               const std::vector<SettingChange>& bound);
 
 // Loads a stored configuration to compare with or restore. Raises Error
 // "Soubor FILE nelze použít: REASON" when it cannot be read, is not well-formed

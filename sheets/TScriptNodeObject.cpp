@@ -1,6 +1,6 @@
 #include "sheets/TScriptNodeObject.h"
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/AsciiName.h"

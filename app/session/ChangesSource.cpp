@@ -18,7 +18,7 @@ void ChangesSource::requireConfiguration() const {
         throw Error(QStringLiteral("Zatím není načtena žádná konfigurace zařízení."));
 }
 
-std::vector<SettingState> ChangesSource::rows(const QString& storedFile, bool documentChanged) {
+std::vector<SettingChange> ChangesSource::rows(const QString& storedFile, bool documentChanged) {
     requireConfiguration();
     if (documentChanged || storedFile != storedFile_) {
         unbound_.reset();
@@ -26,7 +26,7 @@ std::vector<SettingState> ChangesSource::rows(const QString& storedFile, bool do
         storedFile_ = storedFile;
     }
     const IXMLNode baseline = baselineRoot(storedFile);
-    std::vector<SettingState> states = sheets_.boundSettingStates(baseline);
+    std::vector<SettingChange> states = sheets_.boundSettingStates(baseline);
     if (!unbound_)
         unbound_ = sheets_.unboundSettingStates(baseline, states);
     states.insert(states.end(), unbound_->begin(), unbound_->end());

@@ -24,7 +24,7 @@ public:
     ChangesPage::Source pageSource();
 
 private:
-    std::vector<SettingState> rows(const QString& storedFile, bool documentChanged);
+    std::vector<SettingChange> rows(const QString& storedFile, bool documentChanged);
     IXMLNode baselineRoot(const QString& storedFile);
     void save(const QString& file);
     void requireConfiguration() const;
@@ -34,5 +34,5 @@ private:
     ReceivedConfiguration& received_;
     QString storedFile_;
     TXMLDocument stored_;
-    std::optional<std::vector<SettingState>> unbound_;
+    std::optional<std::vector<SettingChange>> unbound_;
 };

@@ -1,7 +1,7 @@
 #include "app/session/DeviceSession.h"
 
 #include "app/session/SessionView.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "script/TScript.h"

@@ -52,13 +52,13 @@ std::vector<SettingChange> SheetSide::pendingChanges(const IXMLNode& receivedRoo
     return PendingChanges(context_, receivedRoot);
 }
 
-std::vector<SettingState> SheetSide::boundSettingStates(const IXMLNode& baselineRoot) const {
+std::vector<SettingChange> SheetSide::boundSettingStates(const IXMLNode& baselineRoot) const {
     return BoundSettingStates(context_, baselineRoot);
 }
 
-std::vector<SettingState>
+std::vector<SettingChange>
 SheetSide::unboundSettingStates(const IXMLNode& baselineRoot,
-                                const std::vector<SettingState>& bound) const {
+                                const std::vector<SettingChange>& bound) const {
     return UnboundSettingStates(context_, baselineRoot, bound);
 }
 

@@ -43,9 +43,9 @@ public:
     std::vector<SettingChange> pendingChanges(const IXMLNode& receivedRoot) const;
     // Every bound setting as `baselineRoot` holds it and as "Set" would write it now;
     // then the other settings the device document holds differently.
-    std::vector<SettingState> boundSettingStates(const IXMLNode& baselineRoot) const;
-    std::vector<SettingState> unboundSettingStates(const IXMLNode& baselineRoot,
-                                                   const std::vector<SettingState>& bound) const;
+    std::vector<SettingChange> boundSettingStates(const IXMLNode& baselineRoot) const;
+    std::vector<SettingChange> unboundSettingStates(const IXMLNode& baselineRoot,
+                                                   const std::vector<SettingChange>& bound) const;
     // Saves what "Set" would write now, leaving the device document as it is.
     void saveAsSetWouldWrite(const QString& file) const;
     // Gives a device setting a value, through the widget that binds it or in the

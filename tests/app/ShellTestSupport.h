@@ -4,7 +4,7 @@
 #include "app/StartOptions.h"
 #include "app/TfMain.h"
 #include "app/session/DeviceSession.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "platform/widgets/Control.h"

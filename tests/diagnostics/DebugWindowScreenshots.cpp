@@ -2,7 +2,7 @@
 // sample entries into debug-log.png and debug-communication.png, and the "Log" tab
 // recording into a file into debug-recording.png, in the folder given as the
 // argument. Run under xvfb-run so real fonts are used.
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/TfDebug.h"
 #include "platform/widgets/ApplicationStyle.h"

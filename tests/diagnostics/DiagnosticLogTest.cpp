@@ -1,6 +1,6 @@
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 
-#include "diagnostics/LogEntryFormat.h"
+#include "diagnostics/log/LogEntryFormat.h"
 
 #include <gtest/gtest.h>
 

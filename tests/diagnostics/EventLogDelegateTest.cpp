@@ -1,6 +1,6 @@
 #include "diagnostics/EventLogDelegate.h"
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogModel.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "diagnostics/TfDebug.h"
 
 #include "diagnostics/CommunicationLogView.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogModel.h"
 
 #include <QListView>

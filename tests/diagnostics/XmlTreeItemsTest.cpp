@@ -1,6 +1,6 @@
 #include "diagnostics/XmlTreeItems.h"
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/TfDebug.h"
 #include "platform/xml/TXMLDocument.h"
 

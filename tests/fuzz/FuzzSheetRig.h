@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/ComponentObjects.h"
 #include "script/TScript.h"

@@ -2,7 +2,7 @@
 
 #include "SheetScriptRig.h"
 #include "script/ComponentObjects.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"

@@ -10,7 +10,7 @@
 #include "app/StartOptions.h"
 #include "app/session/DeviceSession.h"
 #include "link/AutoResetSignal.h"
-#include "diagnostics/DiagnosticLog.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
 #include "platform/EntryGuard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diagnostics/AppendOnlyTextStore.h"
-#include "diagnostics/LogText.h"
+#include "diagnostics/log/AppendOnlyTextStore.h"
+#include "diagnostics/log/LogText.h"
 
 #include <QObject>
 #include <QTime>

@@ -1,4 +1,4 @@
-#include "diagnostics/LogEntryFormat.h"
+#include "diagnostics/log/LogEntryFormat.h"
 
 #include <algorithm>
 

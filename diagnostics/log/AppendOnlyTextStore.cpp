@@ -1,4 +1,4 @@
-#include "diagnostics/AppendOnlyTextStore.h"
+#include "diagnostics/log/AppendOnlyTextStore.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "diagnostics/LogText.h"
+#include "diagnostics/log/LogText.h"
 
 #include "platform/Win1250.h"
 

@@ -1,4 +1,4 @@
-#include "diagnostics/CoalescedCall.h"
+#include "diagnostics/log/CoalescedCall.h"
 
 #include "platform/EntryGuard.h"
 
