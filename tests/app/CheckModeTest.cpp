@@ -733,6 +733,10 @@ TEST(Lint, StatusAndJsonTellWhatWasFound) {
     EXPECT_TRUE(warnings.records.value(0).contains(": warning: "))
         << warnings.records.value(0).toStdString();
 
+    // A command line the linter cannot use is no sheet with warnings.
+    EXPECT_EQ(runProgram({"--lint"}).status, 3);
+    EXPECT_EQ(runProgram({"--lint", docs + "guide.xml", "--lint-format", "xml"}).status, 3);
+
     const QStringList mistakes{"--lint", docs + "mistakes/guide.xml"};
     const Outcome lines = runProgram(mistakes);
     const Outcome json = runProgram(mistakes + QStringList{"--lint-format", "json"});

@@ -192,6 +192,7 @@ TEST_F(TfDebugTest, TheWindowLiesOnTheScreen) {
         << available.width() << "x" << available.height() << " frame " << window.frameGeometry().x()
         << "," << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x"
         << window.frameGeometry().height();
-    if (available.contains(QRect(TfDebug::WrittenPosition, window.size())))
+    if (available.contains(QRect(TfDebug::WrittenPosition, window.size()))) {
         EXPECT_EQ(window.pos(), TfDebug::WrittenPosition);
+    }
 }

@@ -76,6 +76,7 @@ protected:
                                  [this] { ++reconnects; },
                                  directory.filePath("saved.xml"),
                                  {},
+                                 {},
                                  {}};
 
 private:
