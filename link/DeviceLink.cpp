@@ -197,3 +197,22 @@ void DeviceLink::Timer1Timer() {
     if (link_)
         link_->sendText(QByteArrayLiteral("?\r"));
 }
+
+void DeviceLink::sendOnLink(const QByteArray& text) {
+    if (link_)
+        link_->sendText(text);
+}
+
+std::function<bool()> DeviceLink::watchLink() const {
+    const QPointer<ClientSocket> connection = link_;
+    return [connection] { return !connection || !connection->active(); };
+}
+
+void DeviceLink::closeConnection(bool release) {
+    ClientSocket* socket = clientSocket_;
+    if (!socket || !socket->active())
+        return;
+    socket->close();
+    if (release)
+        socket->release();
+}

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 class ConfigurationHistory;
 class SessionRecording;
@@ -60,6 +61,14 @@ public:
     // leave Link pointing at a socket that no longer connects anything.
     bool connected() const { return link_ && link_->active(); }
     bool keepAliveRunning() const { return timer1_.isActive(); }
+
+    // Sends wire text through Link; nothing when there is no connection.
+    void sendOnLink(const QByteArray& text);
+    // A test of whether the connection that is Link now has ended since.
+    std::function<bool()> watchLink() const;
+    // Closes an open connection (which runs the disconnection handling); `release`
+    // also lets the socket go, as closing the program does.
+    void closeConnection(bool release);
 
     // "Připojit", and the reconnection after an apply: connects and waits for the link.
     void bConnectClick();

@@ -8,7 +8,6 @@
 #include "sheets/SheetClasses.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QScopeGuard>
 
 DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
@@ -46,11 +45,7 @@ DeviceSession::~DeviceSession() = default;
 ApplyEnvironment DeviceSession::applyEnvironment() {
     return ApplyEnvironment{
         .LinkConnected = [this] { return link_.connected(); },
-        .SendText =
-            [this](const QByteArray& text) {
-                if (ClientSocket* connection = link_.link())
-                    connection->sendText(text);
-            },
+        .SendText = [this](const QByteArray& text) { link_.sendOnLink(text); },
         .Signals = link_.linkSignals(),
         .Dialogs = OperatorDialogs::current(),
         .ApplyInProgress = ApplyInProgress,
@@ -67,11 +62,7 @@ ApplyEnvironment DeviceSession::applyEnvironment() {
                 if (applyAnswerObserver_)
                     applyAnswerObserver_(outcome);
             },
-        .WatchConnection =
-            [this]() -> std::function<bool()> {
-                const QPointer<ClientSocket> connection = link_.link();
-                return [connection] { return !connection || !connection->active(); };
-            },
+        .WatchConnection = [this] { return link_.watchLink(); },
     };
 }
 
@@ -113,10 +104,7 @@ void DeviceSession::RestoreConfiguration(const QString& file) {
 }
 
 void DeviceSession::closeConnection() {
-    if (ClientSocket* socket = link_.clientSocket(); socket && socket->active()) {
-        socket->close();
-        socket->release();
-    }
+    link_.closeConnection(true);
 }
 
 void DeviceSession::showMainWindow() {
@@ -199,8 +187,7 @@ void DeviceSession::ApplySettings() {
 }
 
 void DeviceSession::Disconnect() {
-    if (ClientSocket* socket = link_.clientSocket(); socket && socket->active())
-        socket->close();
+    link_.closeConnection(false);
 }
 
 void DeviceSession::Connect(QObject*) {
