@@ -9,7 +9,6 @@
 #include "link/DeviceLink.h"
 #include "link/AutoResetSignal.h"
 #include "link/ConfigurationIdentity.h"
-#include "link/ClientSocket.h"
 #include "link/LinkTimings.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
