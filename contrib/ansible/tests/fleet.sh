@@ -131,4 +131,23 @@ if not host.get("failed") or "wrong device" not in host.get("msg", ""):
     sys.exit("fleet.sh: a converter with another serial number was not refused: %s" % host)
 PYTHON
 
-echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused"
+# The password reaches the program in its environment, never on its command line,
+# and the program runs in a private folder of its own: a wrapper notes what it was
+# given, then runs the program.
+wrapper=$work/konfidor-wrapper
+cat >"$wrapper" <<WRAPPER
+#!/usr/bin/env bash
+printf '%s\n' "\$@" >"$work/wrapper-args"
+printf '%s\n' "\${KONFIDOR_PASSWORD:-}" >"$work/wrapper-password"
+pwd >"$work/wrapper-folder"
+exec "$build_dir/bin/konfidor" "\$@"
+WRAPPER
+chmod +x "$wrapper"
+play wrapped --check --limit converter-2 -e konfidor_program="$wrapper"
+grep -qx demo "$work/wrapper-password" || { echo "fleet.sh: the password did not come in the environment"; exit 1; }
+if grep -qx demo "$work/wrapper-args"; then echo "fleet.sh: the password stood on the command line"; exit 1; fi
+folder=$(cat "$work/wrapper-folder")
+case "$folder" in "$here" | "$here"/*) echo "fleet.sh: the program ran in the playbook's folder ($folder)"; exit 1 ;; esac
+[ ! -e "$folder" ] || { echo "fleet.sh: the task's private folder $folder was left behind"; exit 1; }
+
+echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused, the password never on a command line"
