@@ -77,9 +77,11 @@ SettingRequest ParseSettingRequest(const QString& text) {
     const QString setting = text.left(equals);
     if (setting.isEmpty())
         throw Error(QStringLiteral("Invalid setting %1: the setting name is empty").arg(text));
-    const qsizetype dot = setting.indexOf(u'.');
-    if (dot <= 0 || dot == setting.size() - 1)
+    try {
+        SplitSettingName(setting);
+    } catch (const Error&) {
         throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(text));
+    }
     return {setting, text.mid(equals + 1)};
 }
 
@@ -113,10 +115,10 @@ QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& f
 
 void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request) {
-    const qsizetype dot = request.setting.indexOf(u'.');
-    const QString node = request.setting.left(dot);
-    const QString attribute = request.setting.mid(dot + 1);
-    const IXMLNode received = receivedRoot.isNull() ? IXMLNode() : receivedRoot.childNodes().find(node);
+    const SettingPath path = SplitSettingName(request.setting);
+    const QString& node = path.element;
+    const QString& attribute = path.attribute;
+    const IXMLNode received = FindSettingElement(receivedRoot, node);
     if (received.isNull())
         throw Error(QStringLiteral("Nastavení %1: konfigurace zařízení nemá prvek %2.")
                         .arg(request.setting, node) +
@@ -127,13 +129,16 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                     NothingSent);
 
     const Variant value = Variant::fromWideText(request.value);
-    const BoundWidget bound = widgetBinding(context, node, attribute);
+    // Bindings reach only the children of the root; a deeper element is set in the
+    // document, where the configuration the device sent has it.
+    const bool child = !node.contains(u'/') && !node.contains(u'[');
+    const BoundWidget bound = child ? widgetBinding(context, node, attribute) : BoundWidget{};
     if (!bound.control) {
         requireSendable(request.setting, request.value);
-        DeviceSetting(context.XML_Device, Win1250::fromWide(node))
-            .attributeNodes()
-            .findOrCreate(attribute)
-            .setNodeValue(request.value);
+        const IXMLNode element =
+            child ? DeviceSetting(context.XML_Device, Win1250::fromWide(node))
+                  : FindSettingElement(context.XML_Device.documentElement(), node);
+        element.attributeNodes().findOrCreate(attribute).setNodeValue(request.value);
         return;
     }
     const QString widget = Win1250::toWide(bound.control->Name());
@@ -184,11 +189,10 @@ void RequireRequestedSettings(const QList<SettingRequest>& requests,
         if (change != changes.end()) {
             sent = change->after;
         } else {
-            const qsizetype dot = request.setting.indexOf(u'.');
-            const Variant held = receivedRoot.childNodes()
-                                     .find(request.setting.left(dot))
-                                     .attribute(request.setting.mid(dot + 1));
-            if (!held.isNull())
+            const SettingPath path = SplitSettingName(request.setting);
+            const IXMLNode element = FindSettingElement(receivedRoot, path.element);
+            const Variant held = element.isNull() ? Variant() : element.attribute(path.attribute);
+            if (!held.isNull() && !held.isEmpty())
                 sent = held.toWideText();
         }
         if (sent != request.value)

@@ -11,7 +11,7 @@ struct SheetContext;
 
 // A device setting to be given a value from outside the sheet, as automation names
 // it: NODE.attribute=VALUE, NODE an element below the configuration's root as
-// bindings name it.
+// bindings name it, or a deeper one as compare names it (COM1/MAP[2].reg).
 struct SettingRequest {
     QString setting;
     QString value;

@@ -213,3 +213,42 @@ void SaveAsSetWouldWrite(const SheetContext& context, const QString& file) {
     copy.setEncoding(QStringLiteral("UTF-8"));
     copy.saveToFile(file);
 }
+
+SettingPath SplitSettingName(const QString& setting) {
+    const qsizetype dot = setting.indexOf(u'.', setting.lastIndexOf(u'/') + 1);
+    const QString element = setting.left(dot);
+    if (dot <= 0 || dot == setting.size() - 1 || element.split(u'/').contains(QString()))
+        throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(setting));
+    return {element, setting.mid(dot + 1)};
+}
+
+IXMLNode FindSettingElement(const IXMLNode& root, const QString& elementPath) {
+    IXMLNode element = root;
+    for (const QString& step : elementPath.split(u'/')) {
+        if (element.isNull())
+            break;
+        const qsizetype bracket = step.indexOf(u'[');
+        if (bracket < 0) {
+            // The first of the name, as a binding finds it.
+            element = element.childNodes().find(step);
+            continue;
+        }
+        bool ok = false;
+        const int wanted = step.mid(bracket + 1, step.size() - bracket - 2).toInt(&ok);
+        if (bracket == 0 || !step.endsWith(u']') || !ok || wanted < 1)
+            return IXMLNode();
+        const QString name = step.left(bracket);
+        IXMLNode found;
+        int seen = 0;
+        for (IXMLNode child = element.childNodes().first(); !child.isNull();
+             child = child.nextSibling()) {
+            if (child.nodeType() == XMLNodeType::Element && child.nodeName() == name &&
+                ++seen == wanted) {
+                found = child;
+                break;
+            }
+        }
+        element = found;
+    }
+    return element;
+}

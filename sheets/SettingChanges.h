@@ -56,3 +56,17 @@ void LoadStoredConfiguration(TXMLDocument& document, const QString& file);
 // would write them now, saved as "Set" saves without a connection (UTF-8). The
 // device document itself is left as it is. Raises when the file cannot be written.
 void SaveAsSetWouldWrite(const SheetContext& context, const QString& file);
+
+// A setting's name split into the path of its element and its attribute: the
+// attribute follows the first "." after the last "/" ("COM1/MAP[2].reg": element
+// path "COM1/MAP[2]", attribute "reg"). The same grammar names the settings of the
+// change records, compare, "Změny" and --set.
+struct SettingPath {
+    QString element;
+    QString attribute;
+};
+// Raises Error "Invalid setting NAME (NODE.attribute=VALUE)" when either part is empty.
+SettingPath SplitSettingName(const QString& setting);
+// The element a setting's path names below the configuration's root: each step a
+// child element by name, "[n]" the n-th of that name. No node when there is none.
+IXMLNode FindSettingElement(const IXMLNode& root, const QString& elementPath);

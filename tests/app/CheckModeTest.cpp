@@ -910,3 +910,30 @@ TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
               QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
 }
+
+// --set names a deeper setting as compare and the change records name it.
+TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
+    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QTemporaryDir directory;
+    const QString config = directory.filePath(QStringLiteral("nested.xm"));
+    QFile nested(config);
+    ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
+    nested.write(sample.readAll().replace(
+        "<COM2 ", "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<COM2 "));
+    nested.close();
+    Simulator simulator({QStringLiteral("--config"), config});
+    const auto run = [&](const QString& setting) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--diff"), QStringLiteral("--sheets"),
+                                      QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--set"),
+                                      setting} +
+                          simulator.login());
+    };
+    const Outcome deeper = run(QStringLiteral("MAPS/MAP[2].reg=7"));
+    EXPECT_EQ(deeper.status, 0) << deeper.records.join(u'\n').toStdString();
+    EXPECT_EQ(reportOf(deeper)["changes"].toArray(),
+              (QJsonArray{QJsonObject{{"setting", "MAPS/MAP[2].reg"}, {"before", "2"}, {"after", "7"}}}));
+    EXPECT_EQ(run(QStringLiteral("MAPS/MAP[3].reg=7")).status, 2);
+    EXPECT_EQ(run(QStringLiteral("MAPS/.reg=7")).status, 3);
+}
