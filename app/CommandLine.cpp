@@ -18,7 +18,7 @@ namespace {
 // refused, so that nobody takes an option that did nothing for one that worked.
 enum Mode : unsigned { Window = 1, Check = 2, Lint = 4, Connecting = Window | Check };
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     const char* valueName; // none: a switch
     const char* help;
@@ -27,7 +27,7 @@ struct OptionSpec {
 
 // Every option of the program, its value, its help text (and so the manual page) and
 // the modes it belongs to. The one list: parsing, --help and the refusals come from it.
-const OptionSpec Options[] = {
+const KnownOption Options[] = {
     {"debug", nullptr, "Show the diagnostics window whenever the main window is shown.",
      Window | Check},
     {"address", "host", "Pre-fill the device address.", Connecting},
@@ -158,10 +158,10 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configuration client for network converters. The switch \"//debug\" "
                            "(or \"-/debug\") works like --debug."));
-        for (const OptionSpec& spec : Options) {
-            QCommandLineOption option(QString::fromLatin1(spec.name), QString::fromUtf8(spec.help));
-            if (spec.valueName)
-                option.setValueName(QString::fromLatin1(spec.valueName));
+        for (const KnownOption& known : Options) {
+            QCommandLineOption option(QString::fromLatin1(known.name), QString::fromUtf8(known.help));
+            if (known.valueName)
+                option.setValueName(QString::fromLatin1(known.valueName));
             parser.addOption(option);
         }
         parser.addPositionalArgument(QStringLiteral("sheets"),
@@ -175,10 +175,10 @@ struct Parser {
 
 // The options set outside the modes they belong to are refused.
 void refuseOutOfMode(const Parser& parsed, Mode mode) {
-    for (const OptionSpec& spec : Options) {
-        if (!(spec.modes & mode) && parsed.isSet(spec.name))
+    for (const KnownOption& known : Options) {
+        if (!(known.modes & mode) && parsed.isSet(known.name))
             throw Error(QStringLiteral("--%1 works only %2")
-                            .arg(QLatin1String(spec.name), modesText(spec.modes)));
+                            .arg(QLatin1String(known.name), modesText(known.modes)));
     }
 }
 
