@@ -63,6 +63,18 @@ void AskToReconnect(ApplyEnvironment& environment, const QString& text) {
     }
 }
 
+// What the device's answer (the index of the signal that ended the wait) means.
+ApplyOutcome OutcomeOf(int answer) {
+    switch (answer) {
+    case 0:
+        return ApplyOutcome::Applied;
+    case 1:
+        return ApplyOutcome::PartlyApplied;
+    default:
+        return ApplyOutcome::NotConfirmed;
+    }
+}
+
 void SendAndConfirm(const SheetContext& context, ApplyEnvironment& environment) {
     const QByteArray document = Win1250::fromWide(context.XML_Device.documentElement().xml());
     const std::function<bool()> connectionEnded =
@@ -77,12 +89,8 @@ void SendAndConfirm(const SheetContext& context, ApplyEnvironment& environment) 
         waitForAny({&flags.hReconfigured, &flags.hPartiallyApplied, &flags.hWrongPassword},
                    static_cast<int>(deadline.remainingTime()), connectionEnded);
     // Kept before the question: the operator may leave it open for long.
-    if (environment.KeepSent) {
-        static constexpr ApplyOutcome outcomes[] = {ApplyOutcome::Applied,
-                                                    ApplyOutcome::PartlyApplied};
-        environment.KeepSent(document, answer == 0 || answer == 1 ? outcomes[answer]
-                                                                  : ApplyOutcome::NotConfirmed);
-    }
+    if (environment.KeepSent)
+        environment.KeepSent(document, OutcomeOf(answer));
     switch (answer) {
     case 0:
         AskToReconnect(environment, AppliedText);

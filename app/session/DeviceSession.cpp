@@ -1,6 +1,6 @@
 #include "app/session/DeviceSession.h"
 
-#include "app/session/SessionView.h"
+#include "app/session/HeadlessView.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
@@ -10,9 +10,20 @@
 #include <QFile>
 #include <QScopeGuard>
 
+namespace {
+
+// The view of a session before its window is there: nothing is shown, and no
+// address or password has been typed.
+HeadlessView& noView() {
+    static HeadlessView none{QString(), QString()};
+    return none;
+}
+
+} // namespace
+
 DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
                              SessionView* view)
-    : log_(log), view_(view), saveFile_(options.saveFile),
+    : log_(log), view_(view ? view : &noView()), saveFile_(options.saveFile),
       history_(options.historyDirectory, [this](const QByteArray& text) { log_.LogError(text); }),
       link_(*this) {
     link_.setPort(options.port);
@@ -26,16 +37,14 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
     // The registry with SheetLock.
     sheets_ = std::make_unique<SheetSide>(
         SheetSide::Documents{XML_Device, XML_Sheet}, log_, *MainScript, options.sheetDirectory,
-        [this](const TXMLDocument& document) {
-            if (view_)
-                view_->showDeviceDocument(document);
-        },
-        [this](const TXMLDocument& document) {
-            if (view_)
-                view_->showSheetDocument(document);
-        },
+        [this](const TXMLDocument& document) { view_->showDeviceDocument(document); },
+        [this](const TXMLDocument& document) { view_->showSheetDocument(document); },
         applyEnvironment());
     changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);
+}
+
+void DeviceSession::setView(SessionView* view) {
+    view_ = view ? view : &noView();
 }
 
 // FormDestroy: the link with its signals, sockets and keep-alive, SheetLock and the
@@ -80,8 +89,7 @@ void DeviceSession::recordTo(const QString& file) {
 // The one call site of the sheets code's LoadSheet.
 void DeviceSession::LoadSheet() {
     const auto announce = qScopeGuard([this] {
-        if (view_)
-            view_->changesMayHaveChanged();
+        view_->changesMayHaveChanged();
         emit sheetLoaded();
     });
     sheets_->LoadSheet();
@@ -108,44 +116,38 @@ void DeviceSession::closeConnection() {
 }
 
 void DeviceSession::showMainWindow() {
-    if (view_)
-        view_->showMainWindow();
+    view_->showMainWindow();
 }
 
 void DeviceSession::hideMainWindow() {
-    if (view_)
-        view_->hideMainWindow();
+    view_->hideMainWindow();
 }
 
 void DeviceSession::showWaitDialog() {
-    if (view_)
-        view_->showWaitDialog();
+    view_->showWaitDialog();
 }
 
 void DeviceSession::closeWaitDialog() {
-    if (view_)
-        view_->closeWaitDialog();
+    view_->closeWaitDialog();
 }
 
 void DeviceSession::setConnectionControlsEnabled(bool enabled) {
-    if (view_)
-        view_->setConnectionControlsEnabled(enabled);
+    view_->setConnectionControlsEnabled(enabled);
 }
 
 void DeviceSession::setScreenCursor(int cursor) {
     if (cursor == screenCursor_)
         return;
     screenCursor_ = cursor;
-    if (view_)
-        view_->setScreenCursor(cursor);
+    view_->setScreenCursor(cursor);
 }
 
 QString DeviceSession::addressText() const {
-    return view_ ? view_->addressText() : QString();
+    return view_->addressText();
 }
 
 QString DeviceSession::passwordText() const {
-    return view_ ? view_->passwordText() : QString();
+    return view_->passwordText();
 }
 
 void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
@@ -179,10 +181,7 @@ void DeviceSession::DestroySheetComponents() {
 }
 
 void DeviceSession::ApplySettings() {
-    const auto refresh = qScopeGuard([this] {
-        if (view_)
-            view_->changesMayHaveChanged();
-    });
+    const auto refresh = qScopeGuard([this] { view_->changesMayHaveChanged(); });
     sheets_->ApplySettings();
 }
 

@@ -37,7 +37,8 @@ public:
                   SessionView* view = nullptr);
     ~DeviceSession() override;
 
-    void setView(SessionView* view) { view_ = view; }
+    // nullptr: no view (nothing shown) until one comes.
+    void setView(SessionView* view);
 
     // Builds the sheet that matches XML_Device.
     void LoadSheet();
