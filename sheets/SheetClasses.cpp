@@ -8,11 +8,12 @@
 #include "platform/widgets/Form.h"
 #include "platform/widgets/GroupBox.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/MenuItem.h"
 #include "platform/widgets/PageControl.h"
 #include "platform/widgets/SpinEdit.h"
 
 void RegisterSheetClasses() {
-    RegisterClasses({&TForm::staticMetaObject, &TButton::staticMetaObject,
+    RegisterClasses({&TMenuItem::staticMetaObject, &TForm::staticMetaObject, &TButton::staticMetaObject,
                      &TLabel::staticMetaObject, &TBevel::staticMetaObject, &TEdit::staticMetaObject,
                      &TSpinEdit::staticMetaObject, &TComboBox::staticMetaObject,
                      &TGroupBox::staticMetaObject, &TPageControl::staticMetaObject,

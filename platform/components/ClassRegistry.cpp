@@ -4,7 +4,6 @@
 #include "platform/Win1250.h"
 #include "platform/components/AsciiName.h"
 #include "platform/components/Component.h"
-#include "platform/widgets/MenuItem.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,8 +11,7 @@
 namespace {
 
 std::vector<const ComponentClass*>& registered() {
-    static std::vector<const ComponentClass*> classes = {&TMenuItem::staticMetaObject,
-                                                         &TComponent::staticMetaObject,
+    static std::vector<const ComponentClass*> classes = {&TComponent::staticMetaObject,
                                                          &TPersistent::staticMetaObject};
     return classes;
 }

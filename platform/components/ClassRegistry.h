@@ -12,8 +12,8 @@ class TComponent;
 using ComponentClass = QMetaObject;
 
 // Registers each class in list order together with its ancestors, stopping at
-// the first ancestor already registered or after TPersistent. TMenuItem (with
-// TComponent and TPersistent) is registered from the start.
+// the first ancestor already registered or after TPersistent. TComponent and
+// TPersistent are registered from the start.
 void RegisterClasses(std::initializer_list<const ComponentClass*> classes);
 
 // The registered class of that name (ASCII case ignored); raises

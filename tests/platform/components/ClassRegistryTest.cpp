@@ -4,7 +4,6 @@
 #include "platform/components/Component.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Edit.h"
-#include "platform/widgets/MenuItem.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,8 +19,7 @@ QString failureOf(const QByteArray& name) {
     return {};
 }
 
-TEST(ClassRegistry, MenuItemAndItsAncestorsAreThereFromTheStart) {
-    EXPECT_EQ(&FindClass("TMenuItem"), &TMenuItem::staticMetaObject);
+TEST(ClassRegistry, ComponentAndPersistentAreThereFromTheStart) {
     EXPECT_EQ(&FindClass("TComponent"), &TComponent::staticMetaObject);
     EXPECT_EQ(&FindClass("TPersistent"), &TPersistent::staticMetaObject);
 }
