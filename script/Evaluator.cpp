@@ -58,8 +58,9 @@ Evaluator::Level::~Level() {
 }
 
 void Evaluator::RunStatement(QByteArrayView token) {
-    Cursor text(token);
-    Evaluate(text, true, value_);
+    // A member, so that where it stood outlives an error that ends the statement.
+    cursor_ = Cursor(token);
+    Evaluate(cursor_, true, value_);
 }
 
 void Evaluator::Evaluate(Cursor& text, bool topLevel, Variant& value) {
@@ -116,6 +117,8 @@ void Evaluator::Evaluate(Cursor& text, bool topLevel, Variant& value) {
             EndStatement(topLevel, level, value);
             break;
         default:
+            if (level.word.isEmpty())
+                level.wordStart = text.last();
             level.word += c;
             break;
         }
@@ -134,19 +137,22 @@ void Evaluator::Compare(Cursor& text, Variant& value, Comparison comparison) {
 }
 
 void Evaluator::Select(Level& level) {
+    actingWord_ = level.wordStart;
     QObject* found = script_.Host().FindSheetComponent(level.word);
     level.hasObject = found != nullptr;
     level.object = found;
     level.word.truncate(0);
 }
 
-Variant Evaluator::ReadWord(const Level& level) const {
+Variant Evaluator::ReadWord(const Level& level) {
+    actingWord_ = level.wordStart;
     if (!level.hasObject)
         return Variant::fromText(level.word);
     return script_.Objects().readProperty(LiveObject(level), level.word);
 }
 
 void Evaluator::Assign(Cursor& text, Level& level) {
+    actingWord_ = level.wordStart;
     if (!text.skip('=')) {
         script_.Host().ShowMessage(QStringLiteral("Script - ':=' expected but ':' found"));
         return;
@@ -156,6 +162,7 @@ void Evaluator::Assign(Cursor& text, Level& level) {
     // The value to assign is whatever the right-hand side last read at a ";" or
     // an operator; without either it stays Empty.
     const Variant right = Rest(text);
+    actingWord_ = level.wordStart;
     if (!level.hasObject)
         throw Error(QStringLiteral("Script - No object to assign '%1' to")
                         .arg(Win1250::toWide(level.word)));
@@ -163,6 +170,7 @@ void Evaluator::Assign(Cursor& text, Level& level) {
 }
 
 void Evaluator::EndStatement(bool topLevel, Level& level, Variant& value) {
+    actingWord_ = level.wordStart;
     if (!topLevel) {
         if (!level.word.isEmpty())
             value = ReadWord(level);

@@ -27,12 +27,19 @@ public:
 
     void RunStatement(QByteArrayView token);
 
+    // The first byte of the word the evaluator last acted on (a widget it
+    // looked up, a property it read or wrote, a command it ran); null before any.
+    const char* ActingWord() const { return actingWord_; }
+
 private:
     // The unread rest of the token, shared by every level below the top.
     class Cursor {
     public:
+        Cursor() = default;
         explicit Cursor(QByteArrayView text) : at_(text.data()), end_(at_ + text.size()) {}
         bool atEnd() const { return at_ == end_; }
+        // The byte take() gave last.
+        const char* last() const { return at_ - 1; }
         char take() { return *at_++; }
         // Takes the next character when it is `c`.
         bool skip(char c) {
@@ -43,8 +50,8 @@ private:
         }
 
     private:
-        const char* at_;
-        const char* end_;
+        const char* at_ = nullptr;
+        const char* end_ = nullptr;
     };
 
     // What one level builds up: the word and the current object. The word is
@@ -59,6 +66,7 @@ private:
         Level& operator=(const Level&) = delete;
 
         QByteArray& word;
+        const char* wordStart = nullptr;
         bool hasObject = false;
         QPointer<QObject> object;
     };
@@ -71,12 +79,14 @@ private:
     // value becomes the truth of `value comparison Rest`.
     void Compare(Cursor& text, Variant& value, Comparison comparison);
     void Select(Level& level);
-    Variant ReadWord(const Level& level) const;
+    Variant ReadWord(const Level& level);
     void Assign(Cursor& text, Level& level);
     void EndStatement(bool topLevel, Level& level, Variant& value);
     QObject* LiveObject(const Level& level) const;
 
     TScript& script_;
+    Cursor cursor_;
+    const char* actingWord_ = nullptr;
     int brackets_ = 0;
     Variant value_;
 };

@@ -34,6 +34,10 @@ TScript::TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner)
 TScript::~TScript() = default;
 
 void TScript::Run(const QByteArray& text) {
+    RunText(text, false);
+}
+
+void TScript::RunText(const QByteArray& text, bool functionBody) {
     if (!enabled_)
         return;
     // Our own reference keeps the text alive and unchanged while a statement
@@ -41,21 +45,46 @@ void TScript::Run(const QByteArray& text) {
     const QByteArray script = text;
     const QByteArrayView all(script);
     Evaluator evaluator(*this);
+    runs_.push_back({all.data(), nullptr, &evaluator, functionBody});
     qsizetype pos = 0;
-    for (;;) {
-        while (pos < all.size() && isBlank(all[pos]))
-            ++pos;
-        const qsizetype start = pos;
-        while (pos < all.size() && !isBlank(all[pos]))
-            ++pos;
-        if (pos == start)
-            return;
-        const QByteArrayView token = all.sliced(start, pos - start);
-        if (token == "function")
-            pos += DefineFunction(all.sliced(pos));
-        else
-            evaluator.RunStatement(token);
+    try {
+        for (;;) {
+            while (pos < all.size() && isBlank(all[pos]))
+                ++pos;
+            const qsizetype start = pos;
+            while (pos < all.size() && !isBlank(all[pos]))
+                ++pos;
+            if (pos == start)
+                break;
+            runs_.back().statement = all.data() + start;
+            const QByteArrayView token = all.sliced(start, pos - start);
+            if (token == "function")
+                pos += DefineFunction(all.sliced(pos));
+            else
+                evaluator.RunStatement(token);
+        }
+    } catch (...) {
+        // Noted where it arose, while the runs it passed are still on the list.
+        if (!failureNoted_)
+            failure_ = Place();
+        failureNoted_ = functionBody;
+        runs_.pop_back();
+        throw;
     }
+    runs_.pop_back();
+}
+
+ScriptPlace TScript::Place() const {
+    ScriptPlace place;
+    auto run = runs_.rbegin();
+    for (; run != runs_.rend() && run->functionBody; ++run)
+        place.inFunction = true;
+    if (run == runs_.rend() || !run->statement)
+        return {};
+    place.statement = run->statement - run->text;
+    const char* word = run->evaluator->ActingWord();
+    place.word = word && word >= run->statement ? word - run->text : place.statement;
+    return place;
 }
 
 qsizetype TScript::DefineFunction(QByteArrayView rest) {
@@ -82,6 +111,6 @@ bool TScript::CallFunction(QByteArrayView callWord) {
         return false;
     const NestingLimit nesting(callDepth_, MaxCallDepth,
                                "Script - Too many nested function calls (more than %1)");
-    Run(found->GetBody());
+    RunText(found->GetBody(), true);
     return true;
 }

@@ -9,8 +9,18 @@
 #include <mutex>
 #include <vector>
 
+class Evaluator;
 class ScriptHost;
 class ScriptObjects;
+
+// Where a run stands, for tools that point at what the engine complains about.
+// Offsets count bytes of the text given to Run: for a complaint from inside a
+// function the statement called, of the statement's own text.
+struct ScriptPlace {
+    qsizetype statement = -1; // the statement's first byte; -1: no run
+    qsizetype word = -1;      // the word the engine acts on, else the statement's start
+    bool inFunction = false;  // it comes from a function the statement called
+};
 
 // The script engine. Run cuts a script text into tokens at white space; the
 // keyword "function" stores a function, every other token is a statement for
@@ -33,6 +43,11 @@ public:
 
     void Run(const QByteArray& text);
 
+    // Where the innermost run stands now: for a host or objects call.
+    ScriptPlace Place() const;
+    // Where the last run that raised stood when it raised.
+    const ScriptPlace& FailurePlace() const { return failure_; }
+
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
 
@@ -47,6 +62,15 @@ public:
     ScriptObjects& Objects() const { return objects_; }
 
 private:
+    // One Run on the way: its text, the statement it is at and its evaluator.
+    struct RunFrame {
+        const char* text;
+        const char* statement;
+        const Evaluator* evaluator;
+        bool functionBody;
+    };
+    void RunText(const QByteArray& text, bool functionBody);
+
     // Stores the definition that starts `rest` (the text right after the
     // keyword) and returns how many characters it took.
     qsizetype DefineFunction(QByteArrayView rest);
@@ -59,4 +83,8 @@ private:
     std::recursive_mutex FunctionLock;
     bool enabled_ = true;
     int callDepth_ = 0;
+    std::vector<RunFrame> runs_;
+    ScriptPlace failure_;
+    // An error is on its way out through the runs; the innermost one noted it.
+    bool failureNoted_ = false;
 };

@@ -2,11 +2,11 @@
 
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Win1250.h"
-#include "platform/components/AsciiName.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetDirectories.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/SheetLogColours.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/TScriptNodeObject.h"
@@ -26,8 +26,8 @@ QByteArray AttributeText(const IXMLNode& element, const char* name) {
 void BuildSheet(const SheetContext& context, const IXMLNode& root) {
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         try {
-            if (AsciiName::sameName(child.nodeName(), "SCRIPT"))
-                context.MainScript.Run(Win1250::fromWide(child.text()));
+            if (SheetGrammar::IsScript(child))
+                context.MainScript.Run(SheetGrammar::ScriptText(child));
             else
                 TScriptNodeObject::Create(context, child, nullptr);
         } catch (const std::exception&) {

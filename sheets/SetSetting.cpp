@@ -10,16 +10,17 @@
 #include "platform/xml/IXMLNode.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
-#include "sheets/SheetContext.h"
 #include "sheets/SettingChanges.h"
+#include "sheets/SheetContext.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/XMLPath.h"
 
 #include <QFile>
-#include <algorithm>
-#include <optional>
 #include <QPointer>
+#include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -57,7 +58,7 @@ BoundWidget widgetBinding(const SheetContext& context, const QString& node,
     SheetRegistry& registry = context.SheetComponents;
     std::lock_guard guard(registry.SheetLock());
     for (const TSheetComponent& entry : registry.Entries()) {
-        const Variant binding = entry.Node.attribute(QStringLiteral("XMLpath"));
+        const Variant binding = entry.Node.attribute(QLatin1String(SheetGrammar::BindingAttribute));
         if (binding.isNull())
             continue;
         const XMLPathParts parts = SplitXMLPath(binding.toText());
@@ -103,9 +104,9 @@ QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& f
             // Space around the name and the value goes before the name is checked, so
             // that a name the file gives is one --set takes as well.
             const qsizetype equals = line.indexOf(u'=');
-            requests.append(ParseSettingRequest(
-                equals < 0 ? line
-                           : line.left(equals).trimmed() + u'=' + line.mid(equals + 1).trimmed()));
+            requests.append(ParseSettingRequest(equals < 0 ? line
+                                                           : line.left(equals).trimmed() + u'=' +
+                                                                 line.mid(equals + 1).trimmed()));
         } catch (const Error& error) {
             throw Error(QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(error.message()));
         }
@@ -182,9 +183,9 @@ void RequireRequestedSettings(const QList<SettingRequest>& requests,
                               const std::vector<SettingChange>& changes,
                               const IXMLNode& receivedRoot) {
     for (const SettingRequest& request : requests) {
-        const auto change = std::find_if(changes.begin(), changes.end(), [&](const SettingChange& c) {
-            return c.setting == request.setting;
-        });
+        const auto change =
+            std::find_if(changes.begin(), changes.end(),
+                         [&](const SettingChange& c) { return c.setting == request.setting; });
         std::optional<QString> sent;
         if (change != changes.end()) {
             sent = change->after;
@@ -196,10 +197,11 @@ void RequireRequestedSettings(const QList<SettingRequest>& requests,
                 sent = held.toWideText();
         }
         if (sent != request.value)
-            throw Error(QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu \"%2\", "
-                                       "ale \"%3\" (pravidlo listu prvek zakázalo nebo hodnotu "
-                                       "změnilo).")
-                            .arg(request.setting, request.value, sent.value_or(QString())) +
-                        NothingSent);
+            throw Error(
+                QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu \"%2\", "
+                               "ale \"%3\" (pravidlo listu prvek zakázalo nebo hodnotu "
+                               "změnilo).")
+                    .arg(request.setting, request.value, sent.value_or(QString())) +
+                NothingSent);
     }
 }

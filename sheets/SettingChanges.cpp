@@ -6,6 +6,7 @@
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
 #include "sheets/SheetContext.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/XMLPath.h"
 
@@ -101,7 +102,7 @@ void compareChildren(const IXMLNode& before, const IXMLNode& after, const QStrin
 
 // The setting an entry's binding names, as changes name it; none without a binding.
 std::optional<XMLPathParts> boundSetting(const TSheetComponent& entry) {
-    const Variant binding = entry.Node.attribute(QStringLiteral("XMLpath"));
+    const Variant binding = entry.Node.attribute(QLatin1String(SheetGrammar::BindingAttribute));
     if (binding.isNull())
         return std::nullopt;
     return SplitXMLPath(binding.toText());
@@ -158,7 +159,7 @@ IXMLNode deviceRootOf(const SheetContext& context) {
 } // namespace
 
 std::vector<SettingChange> BoundSettingStates(const SheetContext& context,
-                                             const IXMLNode& baselineRoot) {
+                                              const IXMLNode& baselineRoot) {
     const IXMLNode deviceRoot = deviceRootOf(context);
     std::vector<SettingChange> states;
     ForEachBoundWrite(
@@ -174,14 +175,14 @@ std::vector<SettingChange> BoundSettingStates(const SheetContext& context,
             // script that freed the widget.
             const Variant name = entry.Node.attribute(QStringLiteral("Name"));
             states.push_back(SettingChange{settingName(*path), settingValue(baselineRoot, *path),
-                                          now, name.isNull() ? QString() : name.toWideText()});
+                                           now, name.isNull() ? QString() : name.toWideText()});
         });
     return states;
 }
 
 std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
-                                               const IXMLNode& baselineRoot,
-                                               const std::vector<SettingChange>& bound) {
+                                                const IXMLNode& baselineRoot,
+                                                const std::vector<SettingChange>& bound) {
     QSet<QString> boundSettings;
     for (const SettingChange& state : bound)
         boundSettings.insert(state.setting);

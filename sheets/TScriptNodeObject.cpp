@@ -3,13 +3,12 @@
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
-#include "platform/components/AsciiName.h"
-#include "platform/components/ClassRegistry.h"
 #include "platform/components/EventDispatch.h"
 #include "platform/components/Reflection.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/PageControl.h"
 #include "sheets/SheetContext.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/SheetLogColours.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/TComboBoxObject.h"
@@ -94,22 +93,19 @@ ElementBuilder::Frame ElementBuilder::Begin(const IXMLNode& element, TComponent*
     object->Node = element;
     object->Parent = parent;
     object->Depth = parent ? parent->Depth + 1 : 0;
-    if (object->Depth > TScriptNodeObject::MaxDepth)
+    if (object->Depth > SheetGrammar::MaxDepth)
         throw Error(QStringLiteral("Sheet elements nested too deep"));
-    if (context_.SheetComponents.Count() >= TScriptNodeObject::MaxWidgets)
+    if (context_.SheetComponents.Count() >= SheetGrammar::MaxWidgets)
         throw Error(QStringLiteral("Too many widgets in one sheet"));
 
-    const ComponentClass& componentClass = FindClass("T" + object->GetNodeName());
-    TComponent* widget = CreateComponent(componentClass, enclosing);
+    TComponent* widget = CreateComponent(SheetGrammar::ClassOf(element), enclosing);
     object->Component = widget;
     context_.SheetComponents.RegisterSheetComponent(widget, element);
     context_.Log.LogColor(SheetLogColours::Lime,
                           QByteArray("Vytvoren prvek :" % object->GetFullName()));
 
-    auto* control = qobject_cast<TControl*>(widget);
-    auto* container = qobject_cast<TWinControl*>(enclosing);
-    if (control && container)
-        control->SetParent(container);
+    if (enclosing && SheetGrammar::IsShownIn(*widget->metaObject(), *enclosing->metaObject()))
+        static_cast<TControl*>(widget)->SetParent(static_cast<TWinControl*>(enclosing));
 
     const IXMLNodeList children = element.childNodes();
     return Frame{std::move(object), enclosing, children.first()};
@@ -123,9 +119,8 @@ bool ElementBuilder::LoadNextChild(std::vector<Frame>& stack) {
     frame.nextChild = child.nextSibling();
     TComponent& widget = AliveWidget(*frame.object);
 
-    auto* combo = qobject_cast<TComboBox*>(&widget);
-    if (combo && AsciiName::sameName(child.nodeName(), "ITEM")) {
-        AddComboItem(*combo, child);
+    if (SheetGrammar::IsComboItem(*widget.metaObject(), child)) {
+        AddComboItem(static_cast<TComboBox&>(widget), child);
         return true;
     }
     try {
@@ -138,7 +133,7 @@ bool ElementBuilder::LoadNextChild(std::vector<Frame>& stack) {
 }
 
 void ElementBuilder::AddComboItem(TComboBox& combo, const IXMLNode& item) {
-    const QByteArray caption = item.attribute(QStringLiteral("caption")).toText();
+    const QByteArray caption = item.attribute(QLatin1String(SheetGrammar::ItemCaption)).toText();
     combo.AddItem(caption, new TComboBoxObject(&combo, item));
     context_.Log.LogColor(SheetLogColours::Cream, "        Nactena hodnota vyberu: '" + caption +
                                                       "' - '" + Win1250::fromWide(item.xml()));
@@ -151,13 +146,18 @@ void ElementBuilder::ApplyAttributes(const TScriptNodeObject& object) {
         const QByteArray name = NodeNameOf(attribute);
         const QByteArray value = Win1250::fromWide(attribute.nodeValue());
         TComponent& widget = AliveWidget(object);
-        if (IsPublishedProp(&widget, name)) {
-            if (PropType(&widget, name) == TypeKind::Method)
-                BindEvent(&widget, name, object.Node);
-            else
-                SetAttribute(&widget, name, value);
-        } else if (name == "XMLpath") {
+        switch (SheetGrammar::RoleOf(*widget.metaObject(), name)) {
+        case SheetGrammar::AttributeRole::Event:
+            BindEvent(&widget, name, object.Node);
+            break;
+        case SheetGrammar::AttributeRole::Property:
+            SetAttribute(&widget, name, value);
+            break;
+        case SheetGrammar::AttributeRole::Binding:
             LoadXMLPathValue(context_, object, value);
+            break;
+        case SheetGrammar::AttributeRole::Ignored:
+            break;
         }
     }
 }

@@ -11,18 +11,14 @@
 #include "script/TScript.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
 using Severity = LintFinding::Severity;
 
-// The word an engine message quotes ('...'), if any.
-QByteArray quotedWord(const QString& text) {
-    static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
-    const QRegularExpressionMatch match = quoted.match(text);
-    return match.hasMatch() ? Win1250::fromWide(match.captured(1)) : QByteArray();
+ScriptLint::Problem problemAt(const ScriptPlace& place, Severity severity, const QString& text) {
+    return {place.word, place.inFunction, severity, text};
 }
 
 } // namespace
@@ -32,7 +28,8 @@ QByteArray quotedWord(const QString& text) {
 class ScriptLint::Stand : public QuietScriptHost, public QuietScriptObjects {
 public:
     std::vector<Problem> problems;
-    std::vector<const TSMethod*> functions;
+    std::vector<Function> functions;
+    const TScript* script = nullptr;
 
     void addWidget(const QByteArray& name, const QMetaObject& widgetClass) {
         if (widgets_.contains(name))
@@ -47,25 +44,23 @@ public:
     QObject* FindSheetComponent(const QByteArray& name) override {
         QObject* found = widgets_.value(name);
         if (!found && AsciiName::isIdentifier(name))
-            problems.push_back({name, 0, Severity::Error,
-                                QStringLiteral("no widget of the sheet is named '%1' (names "
-                                               "match with their letter case)")
-                                    .arg(Win1250::toWide(name))});
+            report(Severity::Error, QStringLiteral("no widget of the sheet is named '%1' (names "
+                                                   "match with their letter case)")
+                                        .arg(Win1250::toWide(name)));
         return found;
     }
     void AddScriptFunction(const QByteArray& name, TSMethod* method) override {
-        const auto earlier = std::count_if(functions.begin(), functions.end(),
-                                           [&](const TSMethod* f) { return f->GetName() == name; });
-        if (earlier > 0)
-            problems.push_back({"function " + name, int(earlier) + 1, Severity::Warning,
-                                QStringLiteral("function '%1' is defined again: calls run the "
-                                               "first definition")
-                                    .arg(Win1250::toWide(name))});
-        functions.push_back(method);
+        const bool again = std::any_of(functions.begin(), functions.end(), [&](const Function& f) {
+            return f.method->GetName() == name;
+        });
+        if (again)
+            report(Severity::Warning, QStringLiteral("function '%1' is defined again: calls run "
+                                                     "the first definition")
+                                          .arg(Win1250::toWide(name)));
+        const ScriptPlace place = script->Place();
+        functions.push_back({method, place.inFunction ? -1 : place.statement});
     }
-    void ShowMessage(const QString& text) override {
-        problems.push_back({quotedWord(text), 0, Severity::Error, text});
-    }
+    void ShowMessage(const QString& text) override { report(Severity::Error, text); }
 
     // ScriptObjects
     Variant readProperty(const QObject* object, const QByteArray& name) override {
@@ -79,8 +74,7 @@ public:
             CheckPropValue(*classes_.value(object), name, value);
         } catch (const Error&) {
             const QByteArray text = value.isNull() ? QByteArray("Null") : value.toText();
-            problems.push_back(
-                {name, 0, Severity::Error, InvalidValueText(*classes_.value(object), name, text)});
+            report(Severity::Error, InvalidValueText(*classes_.value(object), name, text));
         }
     }
     bool isWindow(const QObject* object) override {
@@ -88,14 +82,16 @@ public:
     }
 
 private:
+    void report(Severity severity, const QString& text) {
+        problems.push_back(problemAt(script->Place(), severity, text));
+    }
     bool requirePublished(const QObject* object, const QByteArray& name) {
         const QMetaObject* widgetClass = classes_.value(object);
         if (IsPublishedClassProp(*widgetClass, name))
             return true;
-        problems.push_back(
-            {name, 0, Severity::Error,
-             QStringLiteral("%1 has no property '%2'")
-                 .arg(QString::fromLatin1(widgetClass->className()), Win1250::toWide(name))});
+        report(Severity::Error,
+               QStringLiteral("%1 has no property '%2'")
+                   .arg(QString::fromLatin1(widgetClass->className()), Win1250::toWide(name)));
         return false;
     }
 
@@ -106,7 +102,9 @@ private:
 
 ScriptLint::ScriptLint()
     : stand_(std::make_unique<Stand>()),
-      script_(std::make_unique<TScript>(*stand_, *stand_, nullptr)) {}
+      script_(std::make_unique<TScript>(*stand_, *stand_, nullptr)) {
+    stand_->script = script_.get();
+}
 
 ScriptLint::~ScriptLint() = default;
 
@@ -119,12 +117,13 @@ std::vector<ScriptLint::Problem> ScriptLint::run(const QByteArray& text) {
     try {
         script_->Run(text);
     } catch (const Error& e) {
-        stand_->problems.push_back({quotedWord(e.message()), 0, Severity::Error,
-                                    e.message() + QStringLiteral(" (the script ends here)")});
+        stand_->problems.push_back(
+            problemAt(script_->FailurePlace(), Severity::Error,
+                      e.message() + QStringLiteral(" (the script ends here)")));
     }
     return std::move(stand_->problems);
 }
 
-const std::vector<const TSMethod*>& ScriptLint::functions() const {
+const std::vector<ScriptLint::Function>& ScriptLint::functions() const {
     return stand_->functions;
 }

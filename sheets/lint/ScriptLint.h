@@ -15,16 +15,22 @@ class TSMethod;
 // stand-ins for the sheet's widgets: nothing is shown, sent or changed, and a
 // property read gives an empty value. What the engine or the reflection rules
 // refuse on the way (an unknown command, widget or property, a value a property
-// does not take, an error that ends the script) is a problem, with the word it
-// is about where the engine names one. The language has no branches, so one run
-// meets every statement up to the first error.
+// does not take, an error that ends the script) is a problem, at the place the
+// engine reports for it. The language has no branches, so one run meets every
+// statement up to the first error.
 class ScriptLint {
 public:
     struct Problem {
-        QByteArray word;    // empty when the engine names none
-        int occurrence = 0; // which occurrence of the word in the text; 0: the next one
+        qsizetype at = -1;       // the byte of the run's text it is about; -1: unknown
+        bool inFunction = false; // it arose in a function the text called
         LintFinding::Severity severity;
         QString text;
+    };
+    // A function the scripts defined, and where its keyword stands in the text
+    // that defined it (-1: in a function's body).
+    struct Function {
+        const TSMethod* method;
+        qsizetype at;
     };
 
     ScriptLint();
@@ -35,7 +41,7 @@ public:
     // Runs a script text; the functions it defines stay defined.
     std::vector<Problem> run(const QByteArray& text);
     // The functions defined so far, in definition order.
-    const std::vector<const TSMethod*>& functions() const;
+    const std::vector<Function>& functions() const;
 
 private:
     class Stand;

@@ -6,12 +6,11 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"
-#include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Control.h"
 #include "platform/xml/XmlPositions.h"
 #include "platform/xml/XmlTreeBuilder.h"
 #include "script/TSMethod.h"
-#include "sheets/TScriptNodeObject.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/XMLPath.h"
 #include "sheets/lint/ScriptLint.h"
 
@@ -52,11 +51,11 @@ struct Pending {
 
 bool IsToleratedDesignerProperty(const QByteArray& name) {
     static const char* const tolerated[] = {
-        "ParentFont",  "ParentColor", "ParentShowHint", "ParentCtl3D", "Ctl3D",
-        "BiDiMode",    "ParentBiDiMode", "DragMode",    "DragKind",    "DragCursor",
-        "HelpContext", "HideSelection", "OEMConvert",   "ImeMode",     "ImeName",
-        "HotTrack",    "Scaled",      "PixelsPerInch",  "OldCreateOrder", "BorderWidth",
-        "AutoComplete", "ItemHeight", "TabOrder",       "TabStop",     "TextHeight"};
+        "ParentFont",   "ParentColor",    "ParentShowHint", "ParentCtl3D",    "Ctl3D",
+        "BiDiMode",     "ParentBiDiMode", "DragMode",       "DragKind",       "DragCursor",
+        "HelpContext",  "HideSelection",  "OEMConvert",     "ImeMode",        "ImeName",
+        "HotTrack",     "Scaled",         "PixelsPerInch",  "OldCreateOrder", "BorderWidth",
+        "AutoComplete", "ItemHeight",     "TabOrder",       "TabStop",        "TextHeight"};
     return std::any_of(std::begin(tolerated), std::end(tolerated),
                        [&](const char* known) { return AsciiName::sameName(name, known); });
 }
@@ -105,16 +104,16 @@ private:
         IXMLNode node;      // the text node, or the event attribute
         qsizetype base = 0; // the text's first character, counted from the node's position
         QByteArray text;
-        qsizetype searchFrom = 0;
     };
     struct Located {
         LintFinding finding;
-        bool found = false;
+        bool inFunction = false;
     };
     void lintScripts(const IXMLNode& root);
     std::optional<ScriptSource> scriptOf(const IXMLNode& element);
     void lintBalance(const ScriptSource& source);
-    std::vector<Located> locate(ScriptSource& source,
+    // The problems of a run of the source's text from byte `start` on.
+    std::vector<Located> locate(const ScriptSource& source, qsizetype start,
                                 const std::vector<ScriptLint::Problem>& problems);
 
     void report(const IXMLNode& node, Severity severity, const QString& text,
@@ -169,7 +168,7 @@ void SheetLinter::lintRoot(const IXMLNode& root) {
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         if (lintNonElement(child, QStringLiteral("the root element")))
             continue;
-        if (AsciiName::sameName(child.nodeName(), "SCRIPT"))
+        if (SheetGrammar::IsScript(child))
             continue;
         stack.push_back({child, IXMLNode(), nullptr, 0});
         builtByTop_.emplace_back();
@@ -213,17 +212,17 @@ bool SheetLinter::lintNonElement(const IXMLNode& node, const QString& where) {
 
 void SheetLinter::lintWidget(const Pending& pending, std::vector<Pending>& stack) {
     const IXMLNode& element = pending.element;
-    if (pending.depth > TScriptNodeObject::MaxDepth) {
+    if (pending.depth > SheetGrammar::MaxDepth) {
         report(element, Severity::Error,
                QStringLiteral("elements nested deeper than %1 levels below a top-level widget "
                               "are not built")
-                   .arg(TScriptNodeObject::MaxDepth));
+                   .arg(SheetGrammar::MaxDepth));
         return;
     }
-    if (++widgets_ == TScriptNodeObject::MaxWidgets + 1)
+    if (++widgets_ == SheetGrammar::MaxWidgets + 1)
         report(element, Severity::Error,
                QStringLiteral("a sheet builds at most %1 widgets: this one and all after it fail")
-                   .arg(TScriptNodeObject::MaxWidgets));
+                   .arg(SheetGrammar::MaxWidgets));
     const QMetaObject* componentClass = widgetClass(pending);
     if (!componentClass)
         return;
@@ -237,8 +236,7 @@ void SheetLinter::lintWidget(const Pending& pending, std::vector<Pending>& stack
                 {Win1250::fromWide(attribute.nodeValue()), componentClass});
     }
 
-    const bool combo = componentClass->inherits(&TComboBox::staticMetaObject);
-    const bool bound = !element.attribute(QStringLiteral("XMLpath")).isNull();
+    const bool bound = !element.attribute(QLatin1String(SheetGrammar::BindingAttribute)).isNull();
     const QString where = QStringLiteral("<%1>").arg(element.nodeName());
     // Pushed in reverse, so that the children come off the stack in document order.
     std::vector<Pending> children;
@@ -246,7 +244,7 @@ void SheetLinter::lintWidget(const Pending& pending, std::vector<Pending>& stack
          child = child.nextSibling()) {
         if (lintNonElement(child, where))
             continue;
-        if (combo && AsciiName::sameName(child.nodeName(), "ITEM"))
+        if (SheetGrammar::IsComboItem(*componentClass, child))
             lintItem(child, bound);
         else
             children.push_back({child, element, componentClass, pending.depth + 1});
@@ -261,11 +259,11 @@ const QMetaObject* SheetLinter::widgetClass(const Pending& pending) {
     const QByteArray name = nameOf(element);
     const QMetaObject* componentClass = nullptr;
     try {
-        componentClass = &FindClass("T" + name);
+        componentClass = &SheetGrammar::ClassOf(element);
     } catch (const Error&) {
         QString text = QStringLiteral("unknown widget class %1: no class T%2 is registered")
                            .arg(quoted(name), Win1250::toWide(name));
-        if (AsciiName::sameName(element.nodeName(), "ITEM"))
+        if (AsciiName::sameName(element.nodeName(), SheetGrammar::ItemElement))
             text += QStringLiteral(" (ITEM entries belong in a ComboBox)");
         report(element, Severity::Error, text);
         return nullptr;
@@ -277,7 +275,7 @@ const QMetaObject* SheetLinter::widgetClass(const Pending& pending) {
         return nullptr;
     }
     if (pending.enclosingClass && componentClass->inherits(&TControl::staticMetaObject) &&
-        !pending.enclosingClass->inherits(&TWinControl::staticMetaObject))
+        !SheetGrammar::IsShownIn(*componentClass, *pending.enclosingClass))
         report(element, Severity::Error,
                QStringLiteral("%1 holds no widgets: this %2 is made but never shown")
                    .arg(QString::fromLatin1(pending.enclosingClass->className()),
@@ -291,19 +289,22 @@ void SheetLinter::lintAttributes(const IXMLNode& element, const QMetaObject& wid
     for (int index = 0; index < attributes.count(); ++index) {
         const IXMLNode attribute = attributes.item(index);
         const QByteArray name = nameOf(attribute);
-        if (IsPublishedClassProp(widgetClass, name)) {
-            if (ClassPropType(widgetClass, name) == TypeKind::Method) {
-                events_.push_back(attribute);
-                continue;
-            }
+        switch (SheetGrammar::RoleOf(widgetClass, name)) {
+        case SheetGrammar::AttributeRole::Event:
+            events_.push_back(attribute);
+            break;
+        case SheetGrammar::AttributeRole::Property:
             if (AsciiName::sameName(name, "Name"))
                 lintName(attribute, enclosing);
             else
                 lintValue(attribute, widgetClass);
-        } else if (name == "XMLpath") {
+            break;
+        case SheetGrammar::AttributeRole::Binding:
             lintBinding(attribute, widgetClass);
-        } else {
+            break;
+        case SheetGrammar::AttributeRole::Ignored:
             lintUnpublished(attribute, widgetClass);
+            break;
         }
     }
 }
@@ -321,11 +322,11 @@ void SheetLinter::lintUnpublished(const IXMLNode& attribute, const QMetaObject& 
         return;
     }
     const bool event = name.size() > 2 && AsciiName::sameName(name.first(2), "On");
-    QString text = QStringLiteral("%1 has no %2 %3: the attribute is ignored")
-                       .arg(QString::fromLatin1(widgetClass.className()),
-                            event ? QStringLiteral("event") : QStringLiteral("property"),
-                            quoted(name));
-    if (AsciiName::sameName(name, "XMLpath"))
+    QString text =
+        QStringLiteral("%1 has no %2 %3: the attribute is ignored")
+            .arg(QString::fromLatin1(widgetClass.className()),
+                 event ? QStringLiteral("event") : QStringLiteral("property"), quoted(name));
+    if (AsciiName::sameName(name, SheetGrammar::BindingAttribute))
         text += QStringLiteral(" (a binding is written XMLpath)");
     report(attribute, Severity::Warning, text);
 }
@@ -412,10 +413,10 @@ void SheetLinter::lintBinding(const IXMLNode& attribute, const QMetaObject& widg
 }
 
 void SheetLinter::lintItem(const IXMLNode& item, bool comboBound) {
-    if (item.attribute(QStringLiteral("caption")).isNull())
+    if (item.attribute(QLatin1String(SheetGrammar::ItemCaption)).isNull())
         report(item, Severity::Error,
                QStringLiteral("ITEM has no 'caption': the builder fails the whole combo box"));
-    if (comboBound && item.attribute(QStringLiteral("value")).isNull())
+    if (comboBound && item.attribute(QLatin1String(SheetGrammar::ItemValue)).isNull())
         report(item, Severity::Error,
                QStringLiteral("ITEM of a bound combo box has no 'value': loading the device "
                               "value fails the combo box"));
@@ -447,14 +448,14 @@ void SheetLinter::lintScripts(const IXMLNode& root) {
         const std::vector<ScriptLint::Problem> problems = scripts.run(source.text);
         for (std::size_t i = sourceOfFunction.size(); i < scripts.functions().size(); ++i)
             sourceOfFunction.push_back(sources.size() - 1);
-        const std::vector<Located> located = locate(sources.back(), problems);
+        const std::vector<Located> located = locate(sources.back(), 0, problems);
         statements.insert(statements.end(), located.begin(), located.end());
     };
     std::size_t top = 0;
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         if (child.nodeType() != XMLNodeType::Element)
             continue;
-        if (!AsciiName::sameName(child.nodeName(), "SCRIPT")) {
+        if (!SheetGrammar::IsScript(child)) {
             if (top < builtByTop_.size()) {
                 for (const BuiltWidget& widget : builtByTop_[top])
                     scripts.addWidget(widget.name, *widget.widgetClass);
@@ -469,20 +470,26 @@ void SheetLinter::lintScripts(const IXMLNode& root) {
 
     std::vector<Located> bodies;
     for (std::size_t i = 0; i < sourceOfFunction.size(); ++i) {
-        const TSMethod* function = scripts.functions()[i];
-        ScriptSource& source = sources[sourceOfFunction[i]];
-        const QByteArray body = function->GetBody();
-        source.searchFrom = std::max<qsizetype>(0, source.text.indexOf(body));
-        const std::vector<Located> located = locate(source, scripts.run(body));
+        const ScriptLint::Function function = scripts.functions()[i];
+        const ScriptSource& source = sources[sourceOfFunction[i]];
+        const QByteArray body = function.method->GetBody();
+        // The definition follows its keyword; a function defined in another's body
+        // is found by its text.
+        const qsizetype start =
+            function.at >= 0
+                ? function.at + qsizetype(sizeof "function" - 1) +
+                      std::max<qsizetype>(0, function.method->Definition().indexOf(body))
+                : std::max<qsizetype>(0, source.text.indexOf(body));
+        const std::vector<Located> located = locate(source, start, scripts.run(body));
         bodies.insert(bodies.end(), located.begin(), located.end());
     }
-    // A problem a statement's text does not hold came from a function it called;
-    // the body's own run reports it where it is.
+    // A problem that arose in a function a statement called is reported by the
+    // body's own run, where it is.
     for (const Located& statement : statements) {
-        const bool fromBody =
-            !statement.found && std::any_of(bodies.begin(), bodies.end(), [&](const Located& body) {
-                return body.finding.text == statement.finding.text;
-            });
+        const bool fromBody = statement.inFunction &&
+                              std::any_of(bodies.begin(), bodies.end(), [&](const Located& body) {
+                                  return body.finding.text == statement.finding.text;
+                              });
         if (!fromBody)
             findings_.push_back(statement.finding);
     }
@@ -490,21 +497,18 @@ void SheetLinter::lintScripts(const IXMLNode& root) {
         findings_.push_back(body.finding);
 }
 
-// The text LoadSheet runs for a SCRIPT element; it fails one that holds more.
+// The text the builder runs for a SCRIPT element; it fails one that holds more.
 std::optional<SheetLinter::ScriptSource> SheetLinter::scriptOf(const IXMLNode& element) {
-    const IXMLNodeList children = element.childNodes();
-    if (children.count() == 0)
+    if (element.childNodes().count() == 0)
         return std::nullopt;
-    const IXMLNode text = children.first();
-    const bool single = children.count() == 1 && (text.nodeType() == XMLNodeType::Text ||
-                                                  text.nodeType() == XMLNodeType::CData);
-    if (!single) {
+    try {
+        return ScriptSource{element.childNodes().first(), 0, SheetGrammar::ScriptText(element)};
+    } catch (const Error&) {
         report(element, Severity::Error,
                QStringLiteral("a SCRIPT element holds its script text only: the builder fails "
                               "this one"));
         return std::nullopt;
     }
-    return ScriptSource{text, 0, Win1250::fromWide(text.nodeValue())};
 }
 
 void SheetLinter::lintBalance(const ScriptSource& source) {
@@ -532,29 +536,17 @@ void SheetLinter::lintBalance(const ScriptSource& source) {
     }
 }
 
-// Each problem at its word: the occurrence it names, or the next one after the
-// last problem's, else the first in the text; without a word, or with one the text does not hold,
-// at the text's start.
+// Each problem where the engine says it is; one without a place at the start.
 std::vector<SheetLinter::Located>
-SheetLinter::locate(ScriptSource& source, const std::vector<ScriptLint::Problem>& problems) {
+SheetLinter::locate(const ScriptSource& source, qsizetype start,
+                    const std::vector<ScriptLint::Problem>& problems) {
     std::vector<Located> located;
     for (const ScriptLint::Problem& problem : problems) {
-        qsizetype at = -1;
-        if (!problem.word.isEmpty() && problem.occurrence > 0) {
-            for (int n = 0; n < problem.occurrence; ++n)
-                at = source.text.indexOf(problem.word, at + 1);
-        } else if (!problem.word.isEmpty()) {
-            at = source.text.indexOf(problem.word, source.searchFrom);
-            if (at < 0)
-                at = source.text.indexOf(problem.word);
-        }
-        if (at >= 0)
-            source.searchFrom = at + problem.word.size();
         const std::optional<XmlPosition> position =
-            positions_.of(source.node, source.base + std::max<qsizetype>(at, 0));
+            positions_.of(source.node, source.base + start + std::max<qsizetype>(problem.at, 0));
         located.push_back({{file_, position ? position->line : 0, position ? position->column : 0,
                             problem.severity, problem.text},
-                           at >= 0});
+                           problem.inFunction});
     }
     return located;
 }

@@ -118,6 +118,9 @@ TEST(SheetLint, EachFaultIsFoundWhereItIs) {
          "TEdit has no property 'Txt'"},
         {"<SCRIPT>g(); Hello; eIp.Txt:=1; eIp.Left:=abc; Show;</SCRIPT>", "Left", Error,
          "invalid value 'abc' for integer property Left"},
+        // At the word the engine acted on, not at the first word that reads the same.
+        {"<SCRIPT>eIp.Left:=1; eIp.Left:=abc;</SCRIPT>", "Left:=abc", Error,
+         "invalid value 'abc' for integer property Left"},
         {"<SCRIPT>function h() { Set; } function h() { Hide; } (</SCRIPT>", "function h() { Hide",
          Warning, "function 'h' is defined again"},
         {"<SCRIPT>function h() { Set; } function h() { Hide; } (</SCRIPT>", "(</SCRIPT>", Error,

@@ -9,6 +9,7 @@
 #include "platform/widgets/Form.h"
 #include "platform/widgets/GroupBox.h"
 #include "platform/widgets/PageControl.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/TComboBoxObject.h"
 
 #include <QtTest/QTest>
@@ -148,9 +149,9 @@ TEST_F(BuilderTest, ElementsNestedBeyondTheLimitFailWithoutExhaustingTheStack) {
         body += "</GroupBox>";
     ASSERT_NE(build(body), nullptr);
     const Lines lines = takeLog();
-    ASSERT_EQ(lines.size(), size_t(TScriptNodeObject::MaxDepth + 2));
+    ASSERT_EQ(lines.size(), size_t(SheetGrammar::MaxDepth + 2));
     EXPECT_EQ(lines.back(), "red|GroupBox");
-    EXPECT_EQ(registry.Count(), TScriptNodeObject::MaxDepth + 1);
+    EXPECT_EQ(registry.Count(), SheetGrammar::MaxDepth + 1);
 }
 
 TEST_F(BuilderTest, FullNamesFollowTheElementsAsWritten) {
@@ -178,10 +179,10 @@ TEST_F(BuilderTest, ElementsBeyondTheWidgetLimitFailWithoutHanging) {
     body += "</Form>";
     ASSERT_NE(build(body), nullptr);
     const Lines lines = takeLog();
-    EXPECT_EQ(registry.Count(), TScriptNodeObject::MaxWidgets);
+    EXPECT_EQ(registry.Count(), SheetGrammar::MaxWidgets);
     const auto failed = std::count(lines.begin(), lines.end(), "red|Label");
-    EXPECT_EQ(failed, count + 1 - TScriptNodeObject::MaxWidgets);
-    EXPECT_EQ(lines.size(), size_t(TScriptNodeObject::MaxWidgets * 2 - 1 + failed));
+    EXPECT_EQ(failed, count + 1 - SheetGrammar::MaxWidgets);
+    EXPECT_EQ(lines.size(), size_t(SheetGrammar::MaxWidgets * 2 - 1 + failed));
 }
 
 TEST_F(BuilderTest, AFiveHundredWidgetSheetBuilds) {
