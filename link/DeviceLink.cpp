@@ -69,9 +69,7 @@ void DeviceLink::bConnectClick() {
     host_.setApplyInProgress(false);
     host_.hideMainWindow();
     host_.showWaitDialog();
-    const int savedCursor = host_.screenCursor();
-    host_.setScreenCursor(crHourGlass);
-    host_.setConnectionControlsEnabled(false);
+    host_.beginConnectWait();
 
     socket->setHost(host_.addressText());
     socket->setPort(port_);
@@ -79,8 +77,7 @@ void DeviceLink::bConnectClick() {
 
     waitForConnection();
 
-    host_.setConnectionControlsEnabled(true);
-    host_.setScreenCursor(savedCursor);
+    host_.endConnectWait();
 }
 
 void DeviceLink::waitForConnection() {
@@ -126,7 +123,7 @@ void DeviceLink::CancelConnect() {
 
 void DeviceLink::ClientSocketConnecting(ClientSocket& socket) {
     link_ = &socket;
-    host_.logComm(QStringLiteral("Connecting"), DarkRed);
+    host_.logComm(QStringLiteral("Connecting"), CommEntry::LinkEvent);
 }
 
 void DeviceLink::ClientSocketConnect(ClientSocket&) {
@@ -135,7 +132,7 @@ void DeviceLink::ClientSocketConnect(ClientSocket&) {
     timer1_.start(LinkTimings::current().keepAliveMs);
     rxBuffer_.clear();
     signals_.hConnected.set();
-    host_.logComm(QStringLiteral("Connect"), DarkRed);
+    host_.logComm(QStringLiteral("Connect"), CommEntry::LinkEvent);
     host_.hideMainWindow();
 }
 
@@ -152,7 +149,7 @@ void DeviceLink::ClientSocketDisconnect(ClientSocket& socket) {
     // then is the new connection, which this disconnection must leave alone.
     if (link_ == &socket)
         link_ = nullptr;
-    host_.logComm(QStringLiteral("Disconnect"), DarkRed);
+    host_.logComm(QStringLiteral("Disconnect"), CommEntry::LinkEvent);
 }
 
 void DeviceLink::ClientSocketError(ClientSocket&, int& errorCode) {
@@ -162,7 +159,7 @@ void DeviceLink::ClientSocketError(ClientSocket&, int& errorCode) {
     host_.closeWaitDialog();
     signals_.hAborted.set();
     const QString text = socketErrorText(errorCode);
-    host_.logComm(text, DarkRed);
+    host_.logComm(text, CommEntry::LinkEvent);
     throw Error(text);
 }
 

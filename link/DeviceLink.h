@@ -14,7 +14,7 @@ class ConfigurationHistory;
 class SessionRecording;
 class LinkHost;
 
-// The device link of the main window: the connect procedure, the socket's event
+// The device link of a session: the connect procedure, the socket's event
 // handlers with the receive handler that speaks the device's protocol, the keep-alive
 // and the cancel of the wait dialog. It reaches the rest of the application only
 // through its LinkHost. Everything runs on the GUI thread; every handler tolerates
@@ -24,11 +24,6 @@ class DeviceLink : public QObject {
 
 public:
     static constexpr quint16 DefaultPort = 9999;
-    // The application-wide hourglass cursor.
-    static constexpr int crHourGlass = -11;
-    // LogComm colours ($00BBGGRR).
-    static constexpr quint32 DarkGreen = 0x008000;
-    static constexpr quint32 DarkRed = 0x000080;
     // A device that sends more than this without completing a line or a block is
     // dropped, so a faulty device cannot make the receive buffer grow without end.
     static constexpr qsizetype MaxPendingInput = 16 * 1024 * 1024;

@@ -26,7 +26,7 @@ void DeviceLink::ClientSocketRead(ClientSocket& socket) {
     // Called again for lines an earlier call left: then nothing new may have come.
     if (socket.receiveLength() > 0) {
         host_.logComm(QStringLiteral("Receive ") + QString::number(socket.receiveLength()),
-                      DarkGreen);
+                      CommEntry::Received);
         signals_.hDataReceived.set();
         const QByteArray bytes = socket.receiveText();
         if (attemptRecording_)
@@ -71,7 +71,7 @@ void DeviceLink::ClientSocketRead(ClientSocket& socket) {
 void DeviceLink::takeBlock(ClientSocket& socket, qsizetype start, qsizetype end) {
     const qsizetype length = end - start + BlockEnd.size();
     const QByteArray stored = QByteArray(ClientDeclaration) + rxBuffer_.text().mid(start, length);
-    host_.logComm(Win1250::toWide(stored), DarkGreen);
+    host_.logComm(Win1250::toWide(stored), CommEntry::Received);
     rxBuffer_.remove(start, length);
     removeDeviceDeclaration();
     // An apply is waiting for the device's confirmation: a block now is not the
@@ -94,7 +94,7 @@ void DeviceLink::takeBlock(ClientSocket& socket, qsizetype start, qsizetype end)
 // and dropped, so the loop goes on with what follows.
 void DeviceLink::dropUnopenedBlockEnd(qsizetype end) {
     const qsizetype length = end + BlockEnd.size();
-    host_.logComm(Win1250::toWide(rxBuffer_.text().left(length)), DarkGreen);
+    host_.logComm(Win1250::toWide(rxBuffer_.text().left(length)), CommEntry::Received);
     rxBuffer_.remove(0, length);
 }
 
@@ -116,7 +116,7 @@ void DeviceLink::removeDeviceDeclaration() {
 void DeviceLink::takeLine(ClientSocket& socket) {
     const qsizetype length = rxBuffer_.lineEnd() + LineEnd.size();
     const QByteArray line = rxBuffer_.text().left(length);
-    host_.logComm(Win1250::toWide(line), DarkGreen);
+    host_.logComm(Win1250::toWide(line), CommEntry::Received);
     rxBuffer_.remove(0, length);
 
     // The first marker found decides.
@@ -142,7 +142,7 @@ void DeviceLink::dropOverlongInput(ClientSocket& socket) {
                                          "bajtů bez konce bloku </XML>, data byla zahozena.")
                         : QStringLiteral("Chyba komunikace - Přijato více než %1 bajtů bez konce "
                                          "řádku, data byla zahozena.");
-    host_.logComm(logText.arg(MaxPendingInput), DarkRed);
+    host_.logComm(logText.arg(MaxPendingInput), CommEntry::LinkEvent);
     socket.close();
     host_.showNotice(unfinishedBlock
                          ? QStringLiteral("Chyba komunikace! Zařízení poslalo příliš velkou nebo "

@@ -4,8 +4,12 @@
 #include <QString>
 #include <QtGlobal>
 
-// What the device link needs of the main window. The main window implements it; the
-// link calls nothing else of the application.
+// What one entry of the communication log is: an event of the link (connecting,
+// connected, closed, a fault) or what the device sent.
+enum class CommEntry { LinkEvent, Received };
+
+// What the device link needs of the session it serves; the link calls nothing else
+// of the application. How any of it looks is the session's and its view's business.
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
@@ -16,12 +20,11 @@ public:
     virtual void showWaitDialog() = 0;
     virtual void closeWaitDialog() = 0;
 
-    // SetControlsEnabled with the connection controls, in this order: lIPaddress,
-    // eAddress, lPassword, ePassword, bConnect, bClose.
-    virtual void setConnectionControlsEnabled(bool enabled) = 0;
-    // The application-wide cursor, as the toolkit numbers it (crHourGlass is -11).
-    virtual int screenCursor() const = 0;
-    virtual void setScreenCursor(int cursor) = 0;
+    // The connect procedure waits: the operator sees it is busy and cannot start
+    // another connection until the wait is over. Waits may nest (a script connects
+    // from inside one); each end undoes its own begin.
+    virtual void beginConnectWait() = 0;
+    virtual void endConnectWait() = 0;
 
     // The texts of eAddress and ePassword.
     virtual QString addressText() const = 0;
@@ -42,6 +45,6 @@ public:
 
     // A plain message box with one OK button and no icon; returns once it is closed.
     virtual void showNotice(const QString& text) = 0;
-    // LogComm: one entry of the communication log in the colour $00BBGGRR.
-    virtual void logComm(const QString& text, quint32 colour) = 0;
+    // LogComm: one entry of the communication log.
+    virtual void logComm(const QString& text, CommEntry entry) = 0;
 };

@@ -4,6 +4,7 @@
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/widgets/Cursors.h"
 #include "script/TScript.h"
 #include "sheets/SheetClasses.h"
 
@@ -131,8 +132,19 @@ void DeviceSession::closeWaitDialog() {
     view_->closeWaitDialog();
 }
 
-void DeviceSession::setConnectionControlsEnabled(bool enabled) {
-    view_->setConnectionControlsEnabled(enabled);
+// The hourglass over the application and the connection controls off.
+void DeviceSession::beginConnectWait() {
+    cursorsBeforeConnectWait_.push_back(screenCursor_);
+    setScreenCursor(Cursors::crHourGlass);
+    view_->setConnectionControlsEnabled(false);
+}
+
+void DeviceSession::endConnectWait() {
+    view_->setConnectionControlsEnabled(true);
+    if (cursorsBeforeConnectWait_.empty())
+        return;
+    setScreenCursor(cursorsBeforeConnectWait_.back());
+    cursorsBeforeConnectWait_.pop_back();
 }
 
 void DeviceSession::setScreenCursor(int cursor) {
@@ -164,8 +176,12 @@ void DeviceSession::showNotice(const QString& text) {
     OperatorDialogs::current().showNotice(text);
 }
 
-void DeviceSession::logComm(const QString& text, quint32 colour) {
-    log_.LogComm(colour, text);
+void DeviceSession::logComm(const QString& text, CommEntry entry) {
+    // The communication page draws the link's events dark red and what the
+    // device sent dark green ($00BBGGRR).
+    constexpr std::uint32_t DarkRed = 0x000080;
+    constexpr std::uint32_t DarkGreen = 0x008000;
+    log_.LogComm(entry == CommEntry::Received ? DarkGreen : DarkRed, text);
 }
 
 QObject* DeviceSession::FindSheetComponent(const QByteArray& name) {

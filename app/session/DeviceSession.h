@@ -77,15 +77,16 @@ public:
     TXMLDocument& xmlDevice() { return XML_Device; }
     TXMLDocument& xmlSheet() { return XML_Sheet; }
     SheetSide& sheets() { return *sheets_; }
-    int screenCursor() const override { return screenCursor_; }
+    // The application-wide cursor, as the toolkit numbers it.
+    int screenCursor() const { return screenCursor_; }
 
     // LinkHost
     void showMainWindow() override;
     void hideMainWindow() override;
     void showWaitDialog() override;
     void closeWaitDialog() override;
-    void setConnectionControlsEnabled(bool enabled) override;
-    void setScreenCursor(int cursor) override;
+    void beginConnectWait() override;
+    void endConnectWait() override;
     QString addressText() const override;
     QString passwordText() const override;
     bool applyInProgress() const override { return ApplyInProgress; }
@@ -94,7 +95,7 @@ public:
     void loadSheet() override { LoadSheet(); }
     void runScript(const QByteArray& text) override;
     void showNotice(const QString& text) override;
-    void logComm(const QString& text, quint32 colour) override;
+    void logComm(const QString& text, CommEntry entry) override;
 
     // ScriptHost
     QObject* FindSheetComponent(const QByteArray& name) override;
@@ -120,6 +121,7 @@ signals:
     void sheetLoaded();
 
 private:
+    void setScreenCursor(int cursor);
     ApplyEnvironment applyEnvironment();
 
     DiagnosticLog& log_;
@@ -144,4 +146,6 @@ private:
     DeviceLink link_;
     bool reconnectRequested_ = false;
     int screenCursor_ = 0;
+    // The cursor each connect wait found, to put back when it ends.
+    std::vector<int> cursorsBeforeConnectWait_;
 };

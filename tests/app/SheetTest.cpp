@@ -239,7 +239,7 @@ TEST_F(StoredSheetTest, LogFileMirrorsBothLogsWithoutThePassword) {
     options.logFile = QStringLiteral("konfidor.log");
     options.password = QStringLiteral("tajneheslo");
     startWithStoredSheet(options);
-    session().logComm(QStringLiteral("Receive 5"), 0x008000);
+    session().logComm(QStringLiteral("Receive 5"), CommEntry::Received);
 
     QFile file(options.logFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

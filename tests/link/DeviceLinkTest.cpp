@@ -61,8 +61,7 @@ protected:
     void expectIdleAfterFailure() {
         EXPECT_TRUE(host.mainWindowShown);
         EXPECT_FALSE(host.waitDialogShown);
-        EXPECT_TRUE(host.controlsEnabled);
-        EXPECT_EQ(host.cursor, 0);
+        EXPECT_EQ(host.connectWaits, 0);
         EXPECT_TRUE(host.scripts.isEmpty());
     }
 
@@ -72,7 +71,6 @@ protected:
 };
 
 TEST_F(DeviceLinkTest, LogsInRequestsAndStoresTheConfiguration) {
-    host.cursor = 7;
     connectAndLoad();
 
     EXPECT_EQ(storedConfiguration(), TestDeclaration + TestBlock);
@@ -91,8 +89,7 @@ TEST_F(DeviceLinkTest, LogsInRequestsAndStoresTheConfiguration) {
     // Connected before the sheet: the wait dialog stays until a sheet shows itself.
     EXPECT_FALSE(host.mainWindowShown);
     EXPECT_TRUE(host.waitDialogShown);
-    EXPECT_TRUE(host.controlsEnabled);
-    EXPECT_EQ(host.cursor, 7);
+    EXPECT_EQ(host.connectWaits, 0);
     EXPECT_TRUE(link.keepAliveRunning());
     EXPECT_TRUE(errorBoxes.isEmpty());
 }
@@ -240,11 +237,8 @@ TEST_F(DeviceLinkTest, InjectedFailuresChooseTheirTexts) {
 
 TEST_F(DeviceLinkTest, EmptyAddressIsOneErrorAndLeavesTheWindowUsable) {
     host.address.clear();
-    host.cursor = 3;
     link.bConnectClick();
     EXPECT_EQ(errorBoxes, QStringList({"Chyba komunikace - Chybový kod Windows socket API:1110"}));
-    EXPECT_EQ(host.cursor, 3);
-    host.cursor = 0;
     expectIdleAfterFailure();
 }
 
@@ -266,7 +260,7 @@ TEST_F(DeviceLinkTest, CancelAfterConnectingIsQuiet) {
     EXPECT_EQ(link.clientSocket(), nullptr);
     EXPECT_EQ(link.link(), nullptr);
     EXPECT_TRUE(host.mainWindowShown);
-    EXPECT_TRUE(host.controlsEnabled);
+    EXPECT_EQ(host.connectWaits, 0);
     EXPECT_TRUE(errorBoxes.isEmpty());
 }
 
@@ -275,11 +269,9 @@ TEST_F(DeviceLinkTest, ConnectDeadlineTellsTheOperatorAndRestoresTheControls) {
         t.connectWaitMs = 300;
         t.socketConnectTimeoutMs = 60000;
     });
-    host.cursor = 5;
     attemptWithFault({SocketFaults::Fault::Stage::Connect, 0});
     EXPECT_EQ(host.notices, QStringList({"Chyba - Nepodařilo se vytvořit spojení!"}));
-    EXPECT_TRUE(host.controlsEnabled);
-    EXPECT_EQ(host.cursor, 5);
+    EXPECT_EQ(host.connectWaits, 0);
     // The windows stay as they were; "Zrušit" or a later event of the attempt acts.
     EXPECT_FALSE(host.mainWindowShown);
     EXPECT_TRUE(host.waitDialogShown);

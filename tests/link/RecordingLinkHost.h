@@ -13,8 +13,7 @@ class RecordingLinkHost : public LinkHost {
 public:
     bool mainWindowShown = true;
     bool waitDialogShown = false;
-    bool controlsEnabled = true;
-    int cursor = 0;
+    int connectWaits = 0; // begun and not ended
     QString address = QStringLiteral("127.0.0.1");
     QString password = QStringLiteral("demo");
     bool applying = false;
@@ -33,9 +32,8 @@ public:
     void hideMainWindow() override { mainWindowShown = false; }
     void showWaitDialog() override { waitDialogShown = true; }
     void closeWaitDialog() override { waitDialogShown = false; }
-    void setConnectionControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
-    int screenCursor() const override { return cursor; }
-    void setScreenCursor(int c) override { cursor = c; }
+    void beginConnectWait() override { ++connectWaits; }
+    void endConnectWait() override { --connectWaits; }
     QString addressText() const override { return address; }
     QString passwordText() const override { return password; }
     bool applyInProgress() const override { return applying; }
@@ -52,7 +50,7 @@ public:
         if (whileNoticeOpen)
             whileNoticeOpen(text);
     }
-    void logComm(const QString& text, quint32) override { log.append(text); }
+    void logComm(const QString& text, CommEntry) override { log.append(text); }
 
     int logged(const QString& text) const { return static_cast<int>(log.count(text)); }
 };
