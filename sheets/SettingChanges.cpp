@@ -36,9 +36,9 @@ private:
     QHash<QString, qsizetype> index_;
 };
 
-// The element children of `parent` (none for no node), each under its path: its
-// name, and "[n]" for the n-th (n >= 2) of the same name.
-Named<IXMLNode> namedChildren(const IXMLNode& parent, const QString& prefix) {
+// The element children of `parent` (none for no node), each under its step of the
+// path: its name, and "[n]" for the n-th (n >= 2) of the same name.
+Named<IXMLNode> namedChildren(const IXMLNode& parent) {
     Named<IXMLNode> children;
     if (parent.isNull())
         return children;
@@ -48,10 +48,10 @@ Named<IXMLNode> namedChildren(const IXMLNode& parent, const QString& prefix) {
         if (child.nodeType() != XMLNodeType::Element)
             continue;
         const int n = ++seen[child.nodeName()];
-        QString path = prefix + child.nodeName();
+        QString step = child.nodeName();
         if (n > 1)
-            path += QStringLiteral("[%1]").arg(n);
-        children.add(path, child);
+            step += QStringLiteral("[%1]").arg(n);
+        children.add(step, child);
     }
     return children;
 }
@@ -66,39 +66,76 @@ Named<QString> attributesOf(const IXMLNode& element) {
     return attributes;
 }
 
-void compareChildren(const IXMLNode& before, const IXMLNode& after, const QString& prefix,
-                     std::vector<SettingChange>& changes);
+// Walks both documents together without recursion: a configuration may nest deeper
+// than the stack goes. Each pair of elements is kept with its parent and its step,
+// and a setting's path is put together only for a setting that differs.
+class SettingComparison {
+public:
+    std::vector<SettingChange> run(const IXMLNode& beforeRoot, const IXMLNode& afterRoot) {
+        pushChildren(beforeRoot, afterRoot, NoParent);
+        while (!todo_.empty()) {
+            const std::size_t index = todo_.back();
+            todo_.pop_back();
+            const Pair pair = pairs_[index];
+            compareAttributes(pair.before, pair.after, index);
+            pushChildren(pair.before, pair.after, index);
+        }
+        return std::move(changes_);
+    }
 
-void compareElements(const IXMLNode& before, const IXMLNode& after, const QString& path,
-                     std::vector<SettingChange>& changes) {
-    const auto beforeAttributes = attributesOf(before);
-    const auto afterAttributes = attributesOf(after);
-    for (const auto& [name, value] : beforeAttributes) {
-        const QString* other = afterAttributes.find(name);
-        if (!other || *other != value)
-            changes.push_back(
-                {path + u'.' + name, value, other ? std::optional(*other) : std::nullopt});
-    }
-    for (const auto& [name, value] : afterAttributes) {
-        if (!beforeAttributes.find(name))
-            changes.push_back({path + u'.' + name, std::nullopt, value});
-    }
-    compareChildren(before, after, path + u'/', changes);
-}
+private:
+    static constexpr std::size_t NoParent = std::size_t(-1);
+    struct Pair {
+        IXMLNode before;
+        IXMLNode after;
+        std::size_t parent;
+        QString step;
+    };
 
-void compareChildren(const IXMLNode& before, const IXMLNode& after, const QString& prefix,
-                     std::vector<SettingChange>& changes) {
-    const auto beforeChildren = namedChildren(before, prefix);
-    const auto afterChildren = namedChildren(after, prefix);
-    for (const auto& [path, child] : beforeChildren) {
-        const IXMLNode* other = afterChildren.find(path);
-        compareElements(child, other ? *other : IXMLNode(), path, changes);
+    // In document order: those of `before`, then those only `after` holds. Pushed in
+    // reverse, so that they come off the stack in that order.
+    void pushChildren(const IXMLNode& before, const IXMLNode& after, std::size_t parent) {
+        const auto beforeChildren = namedChildren(before);
+        const auto afterChildren = namedChildren(after);
+        const std::size_t first = pairs_.size();
+        for (const auto& [step, child] : beforeChildren) {
+            const IXMLNode* other = afterChildren.find(step);
+            pairs_.push_back({child, other ? *other : IXMLNode(), parent, step});
+        }
+        for (const auto& [step, child] : afterChildren) {
+            if (!beforeChildren.find(step))
+                pairs_.push_back({IXMLNode(), child, parent, step});
+        }
+        for (std::size_t i = pairs_.size(); i > first; --i)
+            todo_.push_back(i - 1);
     }
-    for (const auto& [path, child] : afterChildren) {
-        if (!beforeChildren.find(path))
-            compareElements(IXMLNode(), child, path, changes);
+
+    void compareAttributes(const IXMLNode& before, const IXMLNode& after, std::size_t index) {
+        const auto beforeAttributes = attributesOf(before);
+        const auto afterAttributes = attributesOf(after);
+        for (const auto& [name, value] : beforeAttributes) {
+            const QString* other = afterAttributes.find(name);
+            if (!other || *other != value)
+                changes_.push_back({pathOf(index) + u'.' + name, value,
+                                    other ? std::optional(*other) : std::nullopt});
+        }
+        for (const auto& [name, value] : afterAttributes) {
+            if (!beforeAttributes.find(name))
+                changes_.push_back({pathOf(index) + u'.' + name, std::nullopt, value});
+        }
     }
-}
+
+    QString pathOf(std::size_t index) const {
+        QStringList steps;
+        for (; index != NoParent; index = pairs_[index].parent)
+            steps.prepend(pairs_[index].step);
+        return steps.join(u'/');
+    }
+
+    std::vector<Pair> pairs_;
+    std::vector<std::size_t> todo_;
+    std::vector<SettingChange> changes_;
+};
 
 // The setting an entry's binding names, as changes name it; none without a binding.
 std::optional<XMLPathParts> boundSetting(const TSheetComponent& entry) {
@@ -127,9 +164,7 @@ std::optional<QString> settingValue(const IXMLNode& root, const XMLPathParts& pa
 } // namespace
 
 std::vector<SettingChange> CompareSettings(const IXMLNode& beforeRoot, const IXMLNode& afterRoot) {
-    std::vector<SettingChange> changes;
-    compareChildren(beforeRoot, afterRoot, QString(), changes);
-    return changes;
+    return SettingComparison().run(beforeRoot, afterRoot);
 }
 
 std::vector<SettingChange> PendingChanges(const SheetContext& context,
@@ -205,14 +240,29 @@ void LoadStoredConfiguration(TXMLDocument& document, const QString& file) {
         throw Error(QStringLiteral("Soubor %1 nelze použít: chybí v něm prvek DEVICE.").arg(file));
 }
 
-void SaveAsSetWouldWrite(const SheetContext& context, const QString& file) {
-    // The copy starts without the original declaration: its text is Unicode here,
-    // whatever encoding the device declared.
-    TXMLDocument copy;
+namespace {
+
+// A copy of the device document with the bound values written into it. The copy
+// starts without the original declaration: its text is Unicode here, whatever
+// encoding the device declared.
+void CopyAsSetWouldWrite(const SheetContext& context, TXMLDocument& copy) {
     copy.loadFromBytes(context.XML_Device.documentElement().xml().toUtf8());
     WriteBoundValues(context, copy);
+}
+
+} // namespace
+
+void SaveAsSetWouldWrite(const SheetContext& context, const QString& file) {
+    TXMLDocument copy;
+    CopyAsSetWouldWrite(context, copy);
     copy.setEncoding(QStringLiteral("UTF-8"));
     copy.saveToFile(file);
+}
+
+QByteArray DocumentAsSetWouldSend(const SheetContext& context) {
+    TXMLDocument copy;
+    CopyAsSetWouldWrite(context, copy);
+    return Win1250::fromWide(copy.documentElement().xml());
 }
 
 SettingPath SplitSettingName(const QString& setting) {
