@@ -5,6 +5,7 @@
 #include "app/LogFile.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/HeadlessView.h"
+#include "app/support/SupportFile.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "link/DeviceLink.h"
 #include "link/AutoResetSignal.h"
@@ -25,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -105,6 +107,16 @@ int CheckMode::run() {
     // implementation it was given.
     HeadlessProgram program(options_);
     DeviceSession& session = program.session;
+    // Written however the run ends, so that automation can attach it to a failed one.
+    const auto supportFile = qScopeGuard([&] {
+        if (options_.supportFile.isEmpty())
+            return;
+        try {
+            WriteSupportFile(options_.supportFile, CollectSupportContents(session, program.log));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "konfidor: %s\n", e.what());
+        }
+    });
     program.log.addListener([this](const DiagnosticLog::Record& record) {
         if (CheckRecords::isFailure(record))
             failed_ = true;

@@ -75,6 +75,12 @@ const KnownOption Options[] = {
      Check},
     {"json", nullptr, "With --check: print one JSON report at the end instead of the records.",
      Check},
+    {"support-file", "file",
+     "With --check: at the end write one file for support (version, platform, both logs, the "
+     "configuration received, the documents sent, the sheet, the changes; no password).",
+     Check},
+    {"forget-devices", nullptr,
+     "Empty the list of recent devices that the address field offers, and exit.", Window},
     {"lint", nullptr,
      "Check the sheet files given as arguments, print each finding as FILE:LINE:COLUMN: "
      "error|warning|note: TEXT and exit (0 none or notes only, 1 warnings, 2 errors, 3 a command "
@@ -222,6 +228,7 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     for (const QString& text : parsed.values("set"))
         options.settings.append(ParseSettingRequest(text));
     options.json = parsed.isSet("json");
+    options.supportFile = parsed.value("support-file");
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
 }
@@ -289,6 +296,8 @@ StartOptions parse(const QStringList& arguments) {
     options.recordFile = parsed.value("record");
     options.saveFile = parsed.value("save");
     options.historyDirectory = parsed.value("history");
+    if (parsed.isSet("forget-devices"))
+        options.action = StartOptions::Action::ForgetDevices;
     if (mode == Lint)
         readLint(parsed, options);
     if (mode == Check)

@@ -3,12 +3,18 @@
 #include "app/DebugShortcut.h"
 #include "app/LogFile.h"
 #include "app/TfMain.h"
-#include "app/session/DeviceSession.h"
 #include "app/TfWaitDialog.h"
+#include "app/recent/AddressCompletion.h"
+#include "app/recent/RecentDevices.h"
+#include "app/session/DeviceSession.h"
 #include "diagnostics/TfDebug.h"
+#include "link/ConfigurationIdentity.h"
+#include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/widgets/Edit.h"
 #include "platform/widgets/Form.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 
 Program::Program(const StartOptions& options)
@@ -28,6 +34,23 @@ Program::Program(const StartOptions& options)
     TCustomForm::keepUsableDuringModalShows(fDebug_.get());
     session_->setView(fMain_.get());
     fMain_->attachWindows(fDebug_.get(), fWaitDialog_.get());
+    // An operator's edits that were never sent are kept, whatever ends their sheet.
+    session_->setKeepDrafts(true);
+    recentDevices_ = std::make_unique<RecentDevices>();
+    addressCompletion_ = new AddressCompletion(*fMain_->eAddress()->Editor(), *recentDevices_);
+    connect(session_.get(), &DeviceSession::configurationReceived, this,
+            [this](const QString& address) { rememberDevice(address); });
+}
+
+void Program::rememberDevice(const QString& address) {
+    const ConfigurationIdentity device = IdentityOf(session_->receivedConfiguration());
+    try {
+        recentDevices_->remember({address.trimmed(), device.type, device.version, device.serial,
+                                  device.name, QDateTime::currentDateTimeUtc()});
+    } catch (const Error& e) {
+        log_.LogError(QStringLiteral("Seznam zarizeni nelze ulozit: %1").arg(e.message()));
+    }
+    addressCompletion_->refresh();
 }
 
 // The session goes first: its link may still reach the windows while it closes its

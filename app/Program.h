@@ -7,7 +7,9 @@
 #include <QObject>
 #include <memory>
 
+class AddressCompletion;
 class DebugShortcut;
+class RecentDevices;
 class DeviceSession;
 class LogFile;
 class TfDebug;
@@ -16,8 +18,8 @@ class TfWaitDialog;
 
 // The running program: its log, the device session (which makes MainScript, owned
 // here) and its three windows, created in this order: the main window, the session's
-// view, the diagnostics window and the wait dialog, all hidden. Only closing the main window ends the program, and
-// errors that escape the program's handlers end in the error box.
+// view, the diagnostics window and the wait dialog, all hidden. Only closing the main window ends
+// the program, and errors that escape the program's handlers end in the error box.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,11 @@ public:
     TfMain& fMain() const { return *fMain_; }
     TfDebug& fDebug() const { return *fDebug_; }
     TfWaitDialog& fWaitDialog() const { return *fWaitDialog_; }
+    RecentDevices& recentDevices() const { return *recentDevices_; }
+
+private:
+    // A device sent its configuration: it heads the recent devices.
+    void rememberDevice(const QString& address);
 
 private:
     EntryGuard::Reporter previousReporter_;
@@ -41,4 +48,6 @@ private:
     std::unique_ptr<TfDebug> fDebug_;
     std::unique_ptr<TfWaitDialog> fWaitDialog_;
     std::unique_ptr<DebugShortcut> shortcut_;
+    std::unique_ptr<RecentDevices> recentDevices_;
+    AddressCompletion* addressCompletion_ = nullptr;
 };

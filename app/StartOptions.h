@@ -13,7 +13,7 @@ struct StartOptions {
     static constexpr const char* DefaultAddress = "192.168.1.254";
     static constexpr const char* DefaultPassword = "ZEFIR";
 
-    enum class Action { Run, ShowHelp, ShowVersion };
+    enum class Action { Run, ShowHelp, ShowVersion, ForgetDevices };
 
     Action action = Action::Run;
     // Show the diagnostics window whenever the main window is shown.
@@ -28,6 +28,8 @@ struct StartOptions {
     // Where the configurations received and sent are kept; empty: the user's data
     // directory.
     QString historyDirectory;
+    // With --check: the file for support written at the end; empty: none.
+    QString supportFile;
     // The text --help prints.
     QString helpText;
     // Options nobody understands; the program names them and goes on.

@@ -1,11 +1,13 @@
 #include "app/TfMain.h"
 
+#include "app/ApplyWaitIndicator.h"
 #include "app/TPanel.h"
 #include "app/TfWaitDialog.h"
 #include "app/session/DeviceSession.h"
+#include "app/support/SupportFile.h"
 #include "diagnostics/ChangesPage.h"
-#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/TfDebug.h"
+#include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
@@ -16,7 +18,10 @@
 #include "platform/widgets/Label.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 
 namespace {
@@ -37,7 +42,8 @@ void bindClick(TControl* control, QObject* target, const char* handler) {
 } // namespace
 
 TfMain::TfMain(const StartOptions& options, DiagnosticLog& log, DeviceSession& session)
-    : log_(log), session_(session), debugSwitch_(options.debugSwitch) {
+    : log_(log), session_(session), debugSwitch_(options.debugSwitch),
+      applyWait_(std::make_unique<ApplyWaitIndicator>()) {
     buildLayout(options);
 }
 
@@ -99,11 +105,19 @@ void TfMain::buildLayout(const StartOptions& options) {
 void TfMain::attachWindows(TfDebug* debugWindow, TfWaitDialog* waitDialog) {
     fDebug_ = debugWindow;
     fWaitDialog_ = waitDialog;
-    fDebug_->changesPage()->setSource(session_.changes().pageSource());
+    ChangesPage::Source changes = session_.changes().pageSource();
+    changes.load = [this](const QString& file) {
+        return session_.loadEditsFrom(file);
+    };
+    changes.loadFolder = [this] {
+        return session_.historyFolder();
+    };
+    fDebug_->changesPage()->setSource(std::move(changes));
+    connect(fDebug_->bSupport(), &QPushButton::clicked, this,
+            [this] { EntryGuard::guardEntry([this] { saveSupportFile(); }); });
     fDebug_->showRecordingFile(session_.recordingFile());
-    connect(fDebug_->cbRecord(), &QCheckBox::clicked, this, [this](bool on) {
-        EntryGuard::guardEntry([&] { recordingSwitched(on); });
-    });
+    connect(fDebug_->cbRecord(), &QCheckBox::clicked, this,
+            [this](bool on) { EntryGuard::guardEntry([&] { recordingSwitched(on); }); });
 }
 
 void TfMain::recordingSwitched(bool on) {
@@ -122,6 +136,18 @@ void TfMain::recordingSwitched(bool on) {
     session_.recordTo(file);
     fDebug_->showRecordingFile(file);
     log_.LogInfo(QStringLiteral("Zaznam komunikace do %1 od pristiho pripojeni").arg(file));
+}
+
+void TfMain::saveSupportFile() {
+    const QString file = OperatorDialogs::current().chooseFileToWrite(
+        QStringLiteral("Uložit pro podporu"),
+        QStringLiteral("konfidor-podpora-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))),
+        QStringLiteral("Text (*.txt);;Všechny soubory (*)"));
+    if (file.isEmpty())
+        return;
+    WriteSupportFile(file, CollectSupportContents(session_, log_));
+    log_.LogInfo(QStringLiteral("Soubor pro podporu ulozen do %1").arg(file));
 }
 
 void TfMain::FormShow(QObject*) {
@@ -174,8 +200,10 @@ void TfMain::hideMainWindow() {
 }
 
 void TfMain::showWaitDialog() {
-    if (fWaitDialog_)
-        fWaitDialog_->Show();
+    if (!fWaitDialog_)
+        return;
+    fWaitDialog_->setAddress(addressText());
+    fWaitDialog_->Show();
 }
 
 void TfMain::closeWaitDialog() {
@@ -214,6 +242,23 @@ void TfMain::showDeviceDocument(const TXMLDocument& document) {
 void TfMain::showSheetDocument(const TXMLDocument& document) {
     if (fDebug_)
         fDebug_->ShowSheetXML(document);
+}
+
+// After a wrong password the operator retypes it; after any other failure, the
+// address. The text is selected, so typing replaces it.
+void TfMain::focusAfterFailure(AttemptFailure failure) {
+    TEdit* field = failure == AttemptFailure::WrongPassword ? ePassword_ : eAddress_;
+    if (QLineEdit* editor = field->Editor()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->selectAll();
+    }
+}
+
+void TfMain::applyWaitChanged(bool waiting) {
+    if (waiting)
+        applyWait_->start(addressText());
+    else
+        applyWait_->stop();
 }
 
 void TfMain::changesMayHaveChanged() {

@@ -5,7 +5,9 @@
 #include "platform/widgets/Form.h"
 
 #include <initializer_list>
+#include <memory>
 
+class ApplyWaitIndicator;
 class DeviceSession;
 class DiagnosticLog;
 class TButton;
@@ -52,6 +54,8 @@ public:
     void showDeviceDocument(const TXMLDocument& document) override;
     void showSheetDocument(const TXMLDocument& document) override;
     void changesMayHaveChanged() override;
+    void focusAfterFailure(AttemptFailure failure) override;
+    void applyWaitChanged(bool waiting) override;
 
     // The controls, named as in the layout.
     TButton* Button3() const { return button3_; }
@@ -72,6 +76,8 @@ private:
     // The diagnostics window's recording switch was clicked: on asks the operator for
     // the file and records from the next connection on; off stops the recording.
     void recordingSwitched(bool on);
+    // "Uložit pro podporu…": asks for the file and writes it.
+    void saveSupportFile();
 
     DiagnosticLog& log_;
     DeviceSession& session_;
@@ -80,6 +86,7 @@ private:
     TfWaitDialog* fWaitDialog_ = nullptr;
     // The application-wide cursor this window has set; 0: none.
     int shownCursor_ = 0;
+    std::unique_ptr<ApplyWaitIndicator> applyWait_;
 
     TButton* button3_ = nullptr;
     TButton* bConnect_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/TfWaitDialog.h"
 
+#include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/widgets/Button.h"
@@ -9,7 +10,7 @@
 
 TfWaitDialog::TfWaitDialog(std::function<void()> cancelConnect, TComponent* owner)
     : TForm(owner), cancelConnect_(std::move(cancelConnect)), label1_(new TLabel(this)),
-      button1_(new TButton(this)) {
+      progress_(new TLabel(this)), button1_(new TButton(this)) {
     SetName("fWaitDialog");
     SetCaption("Konfidor");
     SetBorderStyle(Vcl::TFormBorderStyle::bsDialog);
@@ -24,12 +25,27 @@ TfWaitDialog::TfWaitDialog(std::function<void()> cancelConnect, TComponent* owne
     label1_->SetCaption(Win1250::fromWide(u"Aplikace se pokouší o navázání spojení!"));
     label1_->SetBounds(32, 16, 232, 13);
 
+    progress_->SetName("lProgress");
+    progress_->SetParent(this);
+    progress_->SetAutoSize(false);
+    progress_->SetAlignment(Vcl::TAlignment::taCenter);
+    progress_->SetBounds(8, 30, 275, 13);
+    tick_.setInterval(1000);
+    connect(&tick_, &QTimer::timeout, this,
+            [this] { EntryGuard::guardEntry([this] { showProgress(); }); });
+
     button1_->SetName("Button1");
     button1_->SetParent(this);
     button1_->SetCaption(Win1250::fromWide(u"Zrušit"));
     button1_->SetBounds(104, 48, 75, 25);
     button1_->SetTabOrder(0);
     BindEvent(button1_, "OnClick", FindPublishedMethod(this, "Button1Click"));
+}
+
+void TfWaitDialog::showProgress() {
+    const qint64 seconds = shownFor_.isValid() ? shownFor_.elapsed() / 1000 : 0;
+    progress_->SetCaption(Win1250::fromWide(
+        QStringLiteral("Adresa %1, čekám %2 s").arg(address_.trimmed()).arg(seconds)));
 }
 
 void TfWaitDialog::Button1Click(QObject*) {
@@ -44,6 +60,13 @@ bool TfWaitDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Widget() && event->type() == QEvent::Close && event->spontaneous()) {
         event->ignore();
         return true;
+    }
+    if (watched == Widget() && event->type() == QEvent::Show) {
+        shownFor_.start();
+        showProgress();
+        tick_.start();
+    } else if (watched == Widget() && event->type() == QEvent::Hide) {
+        tick_.stop();
     }
     return TForm::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 #include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
+#include "app/recent/RecentDevices.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -51,6 +52,16 @@ int main(int argc, char** argv) {
     }
     if (options.action == StartOptions::Action::ShowVersion) {
         print(stdout, QStringLiteral("konfidor %1\n").arg(QStringLiteral(KONFIDOR_VERSION)));
+        return 0;
+    }
+    if (options.action == StartOptions::Action::ForgetDevices) {
+        QCoreApplication app(argc, argv);
+        try {
+            RecentDevices().forget();
+        } catch (const Error& e) {
+            print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
+            return 1;
+        }
         return 0;
     }
     if (!options.ignoredOptions.isEmpty())

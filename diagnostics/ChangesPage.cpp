@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -121,13 +122,21 @@ ChangesPage::ChangesPage(QWidget* parent) : QWidget(parent), refresh_(this, [thi
     connect(compareWithDevice_, &QPushButton::clicked, this,
             [this] { EntryGuard::guardEntry([this] { compareWith(QString()); }); });
 
+    auto* load = new QPushButton(QStringLiteral("Načíst ze souboru…"));
+    load->setObjectName(QStringLiteral("ChangesLoad"));
+    load->setToolTip(QStringLiteral("Vloží hodnoty uložené konfigurace (i konceptu) do listu "
+                                    "jako úpravy; odešle je až Uložit."));
+    connect(load, &QPushButton::clicked, this,
+            [this] { EntryGuard::guardEntry([this] { pickFileToLoad(); }); });
+
     auto* options = new QHBoxLayout;
     options->addWidget(onlyChanges_);
     options->addWidget(status_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(save);
-    buttons->addWidget(compare);
-    buttons->addWidget(compareWithDevice_);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(save, 0, 0);
+    buttons->addWidget(load, 0, 1);
+    buttons->addWidget(compare, 1, 0);
+    buttons->addWidget(compareWithDevice_, 1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(views_, 1);
@@ -218,6 +227,40 @@ void ChangesPage::compareWith(const QString& storedFile) {
     storedFile_ = storedFile;
     documentChanged_ = true;
     refresh();
+}
+
+void ChangesPage::loadEdits(const QString& file) {
+    if (!source_.load)
+        return;
+    QStringList refused;
+    try {
+        refused = source_.load(file);
+    } catch (const Error& e) {
+        status_->setText(QStringLiteral("Soubor nelze načíst: %1").arg(e.message()));
+        return;
+    }
+    documentChanged_ = true;
+    refresh();
+    const QString fileName = QFileInfo(file).fileName();
+    if (refused.isEmpty()) {
+        status_->setText(QStringLiteral("Načteno ze souboru %1. ").arg(fileName) + status_->text());
+        return;
+    }
+    status_->setText(QStringLiteral("Načteno ze souboru %1, %2 hodnot nepřijato. ")
+                         .arg(fileName)
+                         .arg(refused.size()) +
+                     status_->text());
+    OperatorDialogs::current().showNotice(
+        QStringLiteral("Ze souboru %1 list nepřijal tyto hodnoty:\n\n%2")
+            .arg(fileName, refused.join(u'\n')));
+}
+
+void ChangesPage::pickFileToLoad() {
+    const QString file = OperatorDialogs::current().chooseFileToRead(
+        QStringLiteral("Načíst konfiguraci do listu"),
+        source_.loadFolder ? source_.loadFolder() : QString(), FileFilter);
+    if (!file.isEmpty())
+        loadEdits(file);
 }
 
 void ChangesPage::pickFileToSave() {

@@ -32,6 +32,11 @@ public:
             rows;
         // Writes the configuration as "Set" would send it now.
         std::function<void(const QString& file)> save;
+        // Takes a stored configuration's values into the sheet's widgets as the
+        // operator's edits; returns what the widgets did not take, one line each.
+        std::function<QStringList(const QString& file)> load;
+        // Where the file dialog of "Načíst ze souboru…" starts; empty: anywhere.
+        std::function<QString()> loadFolder;
     };
 
     explicit ChangesPage(QWidget* parent = nullptr);
@@ -45,6 +50,9 @@ public:
     void saveConfiguration(const QString& file);
     // An empty name compares with the configuration the device sent again.
     void compareWith(const QString& storedFile);
+    // Takes the stored configuration's values into the sheet; what the widgets refuse
+    // is shown in a notice.
+    void loadEdits(const QString& file);
 
     QTreeWidget* table() const { return table_; }
     QLabel* emptyText() const { return emptyText_; }
@@ -63,6 +71,7 @@ private:
     void showRows(const std::vector<SettingChange>& rows);
     void pickFileToSave();
     void pickFileToCompare();
+    void pickFileToLoad();
 
     Source source_;
     QString storedFile_;

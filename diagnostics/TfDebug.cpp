@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -163,7 +164,13 @@ QWidget* TfDebug::buildLogTab() {
     cbRecord_->setGeometry(4, 453, 165, 20);
     lRecordFile_ = new QLabel(tab);
     lRecordFile_->setObjectName(QStringLiteral("lRecordFile"));
-    lRecordFile_->setGeometry(172, 453, 209, 20);
+    lRecordFile_->setGeometry(170, 453, 80, 20);
+    bSupport_ = new QPushButton(QStringLiteral("Uložit pro podporu…"), tab);
+    bSupport_->setObjectName(QStringLiteral("bSupport"));
+    bSupport_->setToolTip(QStringLiteral(
+        "Uloží jeden soubor pro podporu: verzi, oba logy, konfiguraci ze zařízení, odeslané "
+        "dokumenty, list a změny (bez hesla)."));
+    bSupport_->setGeometry(253, 451, 128, 24);
     return tab;
 }
 

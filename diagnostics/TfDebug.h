@@ -14,6 +14,7 @@ class EventLogModel;
 class QListView;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QSplitter;
 class QScrollArea;
 class QTabWidget;
@@ -60,6 +61,8 @@ public:
     ChangesPage* changesPage() const { return changesPage_; }
     // The recording switch on the first page: the program acts on its clicks.
     QCheckBox* cbRecord() const { return cbRecord_; }
+    // "Uložit pro podporu…" on the first page: the program acts on its clicks.
+    QPushButton* bSupport() const { return bSupport_; }
 
     // Shows the switch on with the file being recorded into, or off for none.
     void showRecordingFile(const QString& file);
@@ -99,6 +102,7 @@ private:
     QTreeWidget* vstSheetXml_ = nullptr;
     ChangesPage* changesPage_ = nullptr;
     QCheckBox* cbRecord_ = nullptr;
+    QPushButton* bSupport_ = nullptr;
     QLabel* lRecordFile_ = nullptr;
 
     // A document's element waiting for its tree to be shown.

@@ -27,7 +27,6 @@ QString safeName(const QString& text) {
     return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("_") + name : name;
 }
 
-
 } // namespace
 
 ConfigurationHistory::ConfigurationHistory(const QString& directory,
@@ -60,26 +59,31 @@ void ConfigurationHistory::keepReceived(const QByteArray& configuration, const Q
     keep(configuration, lastFolder_, "received");
 }
 
-void ConfigurationHistory::keepSent(const QByteArray& document, const QString& address,
-                                    const char* kind) {
+QString ConfigurationHistory::keepSent(const QByteArray& document, const QString& address,
+                                       const char* kind) {
     // The document went out as Windows-1250 without a declaration; kept so, its
     // first Czech letter would stop it from loading again.
-    keep(QByteArray(ClientDeclaration) + document, address == lastAddress_ ? lastFolder_ : safeName(address), kind);
+    return keep(QByteArray(ClientDeclaration) + document,
+                address == lastAddress_ ? lastFolder_ : safeName(address), kind);
 }
 
-void ConfigurationHistory::keep(const QByteArray& bytes, const QString& folderName, const char* what) {
+QString ConfigurationHistory::lastDeviceFolder() const {
+    return lastFolder_.isEmpty() ? directory_ : QDir(directory_).filePath(lastFolder_);
+}
+
+QString ConfigurationHistory::keep(const QByteArray& bytes, const QString& folderName,
+                                   const char* what) {
     const QDir folder(QDir(directory_).filePath(folderName));
     const QString time = QDateTime::fromMSecsSinceEpoch(clockMs_(), Qt::UTC)
                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    QString name;
     try {
         PrivateFolder::make(folder.path());
         // Another program on the same machine may keep a file of the same device in the
         // same millisecond: a name once taken is never overwritten.
         for (int n = 1;; ++n) {
-            const QString name = n == 1 ? QStringLiteral("%1-%2.xm").arg(time, QLatin1String(what))
-                                        : QStringLiteral("%1-%2-%3.xm")
-                                              .arg(time, QLatin1String(what))
-                                              .arg(n);
+            name = n == 1 ? QStringLiteral("%1-%2.xm").arg(time, QLatin1String(what))
+                          : QStringLiteral("%1-%2-%3.xm").arg(time, QLatin1String(what)).arg(n);
             try {
                 WholeFile::write(folder.filePath(name), bytes, WholeFile::Existing::Keep);
                 break;
@@ -89,9 +93,10 @@ void ConfigurationHistory::keep(const QByteArray& bytes, const QString& folderNa
     } catch (const Error& e) {
         report_("Nelze ulozit historii konfiguraci do " + Win1250::fromWide(folder.path()) + ": " +
                 Win1250::fromWide(e.message()));
-        return;
+        return {};
     }
     QStringList files = folder.entryList({QStringLiteral("*.xm")}, QDir::Files, QDir::Name);
     while (files.size() > FilesPerDevice)
         QFile::remove(folder.filePath(files.takeFirst()));
+    return folder.filePath(name);
 }

@@ -27,13 +27,18 @@ public:
     // The configuration as received (the same bytes as the stored file), from the
     // device at `address`.
     void keepReceived(const QByteArray& configuration, const QString& address);
-    // The document "Set" sent, and what became of it (`kind`: "sent-applied", ...).
-    void keepSent(const QByteArray& document, const QString& address, const char* kind);
+    // The document "Set" sent, and what became of it (`kind`: "sent-applied", ...),
+    // or an edited document nobody sent ("draft"). Returns the file's path; empty
+    // when it could not be written (and reported).
+    QString keepSent(const QByteArray& document, const QString& address, const char* kind);
 
     const QString& directory() const { return directory_; }
+    // The folder of the device that last sent a configuration; the whole history's
+    // folder before any did.
+    QString lastDeviceFolder() const;
 
 private:
-    void keep(const QByteArray& bytes, const QString& folderName, const char* what);
+    QString keep(const QByteArray& bytes, const QString& folderName, const char* what);
     QString deviceFolder(const QByteArray& configuration, const QString& address) const;
 
     QString directory_;

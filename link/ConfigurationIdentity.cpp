@@ -3,10 +3,12 @@
 #include "platform/Variant.h"
 
 ConfigurationIdentity IdentityOf(const IXMLNode& root) {
-    const IXMLNode device = root.isNull() ? IXMLNode() : root.childNodes().find(QStringLiteral("DEVICE"));
-    const auto text = [&device](const char* name) {
-        const Variant value = device.isNull() ? Variant() : device.attribute(QLatin1String(name));
+    const auto text = [&root](const char* element, const char* name) {
+        const IXMLNode node =
+            root.isNull() ? IXMLNode() : root.childNodes().find(QLatin1String(element));
+        const Variant value = node.isNull() ? Variant() : node.attribute(QLatin1String(name));
         return value.isNull() || value.isEmpty() ? QString() : value.toWideText();
     };
-    return {text("type"), text("version"), text("serial")};
+    return {text("DEVICE", "type"), text("DEVICE", "version"), text("DEVICE", "serial"),
+            text("INFO", "name")};
 }

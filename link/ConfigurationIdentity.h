@@ -5,12 +5,14 @@
 #include <QString>
 
 // Who a device configuration says the device is: its DEVICE element's type, version
-// and serial number, empty for what it does not say. Reading it changes nothing (the
+// and serial number, and the name its INFO element gives it; empty for what it does
+// not say. Reading it changes nothing (the
 // sheet's own lookup, LoadSheet, creates a missing DEVICE element; this one does not).
 struct ConfigurationIdentity {
     QString type;
     QString version;
     QString serial;
+    QString name;
 };
 
 // `root`: the configuration's XML element; no node gives an empty identity.

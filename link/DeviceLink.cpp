@@ -1,5 +1,6 @@
 #include "link/DeviceLink.h"
 
+#include "link/DeviceAddress.h"
 #include "link/LinkHost.h"
 #include "link/LinkTimings.h"
 #include "link/SessionRecording.h"
@@ -57,9 +58,11 @@ void DeviceLink::bConnectClick() {
     socket->onRead = [this](ClientSocket& s) {
         ClientSocketRead(s);
     };
+    // The field takes HOST or HOST:PORT; the port option is the default.
+    const DeviceAddress address = ParseDeviceAddress(host_.addressText(), port_);
     attemptRecording_ = recording_;
     if (attemptRecording_)
-        attemptRecording_->begin(host_.addressText(), port_);
+        attemptRecording_->begin(address.host, address.port);
     socket->onSend = [this](const QByteArray& bytes) {
         if (attemptRecording_)
             attemptRecording_->sent(
@@ -71,8 +74,8 @@ void DeviceLink::bConnectClick() {
     host_.showWaitDialog();
     host_.beginConnectWait();
 
-    socket->setHost(host_.addressText());
-    socket->setPort(port_);
+    socket->setHost(address.host);
+    socket->setPort(address.port);
     socket->open();
 
     waitForConnection();
@@ -97,6 +100,7 @@ void DeviceLink::waitForConnection() {
             if (clientSocket_)
                 clientSocket_->close();
             host_.showNotice(QStringLiteral("Chyba - Nepodařilo se vytvořit spojení!"));
+            host_.attemptFailed(AttemptFailure::Unreachable);
             return;
         }
     }
@@ -139,6 +143,7 @@ void DeviceLink::ClientSocketConnect(ClientSocket&) {
 void DeviceLink::ClientSocketDisconnect(ClientSocket& socket) {
     if (attemptRecording_)
         attemptRecording_->disconnected(socket.closedHere());
+    host_.connectionEnding();
     host_.showMainWindow();
     host_.closeWaitDialog();
     timer1_.stop();
@@ -160,6 +165,7 @@ void DeviceLink::ClientSocketError(ClientSocket&, int& errorCode) {
     signals_.hAborted.set();
     const QString text = socketErrorText(errorCode);
     host_.logComm(text, CommEntry::LinkEvent);
+    host_.attemptFailed(AttemptFailure::Unreachable);
     throw Error(text);
 }
 
@@ -172,6 +178,7 @@ void DeviceLink::handleWrongPassword() {
         clientSocket_->close();
     host_.showNotice(QStringLiteral("Chybné heslo!"));
     host_.showMainWindow();
+    host_.attemptFailed(AttemptFailure::WrongPassword);
 }
 
 void DeviceLink::Timer1Timer() {

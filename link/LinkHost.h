@@ -8,6 +8,9 @@
 // connected, closed, a fault) or what the device sent.
 enum class CommEntry { LinkEvent, Received };
 
+// Why an attempt to connect ended without a connection.
+enum class AttemptFailure { Unreachable, WrongPassword };
+
 // What the device link needs of the session it serves; the link calls nothing else
 // of the application. How any of it looks is the session's and its view's business.
 class LinkHost {
@@ -45,6 +48,13 @@ public:
 
     // A plain message box with one OK button and no icon; returns once it is closed.
     virtual void showNotice(const QString& text) = 0;
+    // The connection ends (the device or this side closed it), before the sheet
+    // hears of it.
+    virtual void connectionEnding() = 0;
+    // The attempt failed and the operator has been told why; what they type next
+    // depends on why.
+    virtual void attemptFailed(AttemptFailure failure) = 0;
+
     // LogComm: one entry of the communication log.
     virtual void logComm(const QString& text, CommEntry entry) = 0;
 };

@@ -17,8 +17,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <exception>
 #include <mutex>
 
@@ -83,11 +84,19 @@ void SendAndConfirm(const SheetContext& context, ApplyEnvironment& environment) 
 
     LinkSignals& flags = environment.Signals;
     const QDeadlineTimer deadline(LinkTimings::current().applyWaitMs);
-    // A device that closes without confirming cannot confirm any more: not confirmed,
-    // at once, rather than a message that comes over the next session.
-    const int answer =
-        waitForAny({&flags.hReconfigured, &flags.hPartiallyApplied, &flags.hWrongPassword},
-                   static_cast<int>(deadline.remainingTime()), connectionEnded);
+    int answer = -1;
+    {
+        if (environment.WaitingForAnswer)
+            environment.WaitingForAnswer(true);
+        const auto waited = qScopeGuard([&environment] {
+            if (environment.WaitingForAnswer)
+                environment.WaitingForAnswer(false);
+        });
+        // A device that closes without confirming cannot confirm any more: not
+        // confirmed, at once, rather than a message that comes over the next session.
+        answer = waitForAny({&flags.hReconfigured, &flags.hPartiallyApplied, &flags.hWrongPassword},
+                            static_cast<int>(deadline.remainingTime()), connectionEnded);
+    }
     // Kept before the question: the operator may leave it open for long.
     if (environment.KeepSent)
         environment.KeepSent(document, OutcomeOf(answer));

@@ -42,6 +42,8 @@ struct ApplyEnvironment {
     // it goes out on has ended since. The wait for the confirmation ends with it, so
     // that its answer never reaches a later connection. May be empty.
     std::function<std::function<bool()>()> WatchConnection;
+    // Told when the wait for the device's answer begins (true) and ends; may be empty.
+    std::function<void(bool waiting)> WaitingForAnswer = {};
 };
 
 // "c:\temp.xml" on Windows, elsewhere temp.xml in the user's own data folder of the

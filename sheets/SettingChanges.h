@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -56,6 +57,9 @@ void LoadStoredConfiguration(TXMLDocument& document, const QString& file);
 // would write them now, saved as "Set" saves without a connection (UTF-8). The
 // device document itself is left as it is. Raises when the file cannot be written.
 void SaveAsSetWouldWrite(const SheetContext& context, const QString& file);
+
+// The same document as "Set" would send it now: Windows-1250, without a declaration.
+QByteArray DocumentAsSetWouldSend(const SheetContext& context);
 
 // A setting's name split into the path of its element and its attribute: the
 // attribute follows the first "." after the last "/" ("COM1/MAP[2].reg": element

@@ -6,6 +6,7 @@
 #include "platform/components/EventDispatch.h"
 #include "platform/components/Reflection.h"
 #include "platform/widgets/ComboBox.h"
+#include "platform/widgets/Form.h"
 #include "platform/widgets/PageControl.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetGrammar.h"
@@ -101,6 +102,8 @@ ElementBuilder::Frame ElementBuilder::Begin(const IXMLNode& element, TComponent*
     TComponent* widget = CreateComponent(SheetGrammar::ClassOf(element), enclosing);
     object->Component = widget;
     context_.SheetComponents.RegisterSheetComponent(widget, element);
+    if (auto* form = qobject_cast<TCustomForm*>(widget))
+        form->setFocusFirstOnShow(true);
     context_.Log.LogColor(SheetLogColours::Lime,
                           QByteArray("Vytvoren prvek :" % object->GetFullName()));
 

@@ -2,12 +2,14 @@
 
 #include "app/session/HeadlessView.h"
 #include "diagnostics/log/DiagnosticLog.h"
+#include "link/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/widgets/Cursors.h"
 #include "script/TScript.h"
 #include "sheets/SheetClasses.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
 
@@ -69,11 +71,85 @@ ApplyEnvironment DeviceSession::applyEnvironment() {
         .KeepSent =
             [this](const QByteArray& document, ApplyOutcome outcome) {
                 history_.keepSent(document, addressText(), SentFileKind(outcome));
+                keepSentForSupport(document, outcome);
                 if (applyAnswerObserver_)
                     applyAnswerObserver_(outcome);
             },
         .WatchConnection = [this] { return link_.watchLink(); },
+        .WaitingForAnswer =
+            [this](bool waiting) {
+                // The sheet stays on the screen, busy, while the device answers.
+                if (waiting)
+                    cursorsBeforeWait_.push_back(screenCursor_);
+                setScreenCursor(waiting ? Cursors::crHourGlass : cursorsBeforeWait_.back());
+                if (!waiting)
+                    cursorsBeforeWait_.pop_back();
+                view_->applyWaitChanged(waiting);
+            },
     };
+}
+
+void DeviceSession::attemptFailed(AttemptFailure failure) {
+    view_->focusAfterFailure(failure);
+}
+
+void DeviceSession::keepSentForSupport(const QByteArray& document, ApplyOutcome outcome) {
+    // A support file shows the newest few; a run that sends all day keeps no more.
+    constexpr std::size_t KeptForSupport = 20;
+    if (sent_.size() == KeptForSupport)
+        sent_.erase(sent_.begin());
+    sent_.push_back(
+        {QDateTime::currentDateTimeUtc(), QLatin1String(SentFileKind(outcome)), document});
+    // What the widgets hold now went out: it is no draft.
+    sentEdits_ = sheets_->documentAsSetWouldSend();
+}
+
+QString DeviceSession::matchedSheetFile() const {
+    return sheets_->sheetMatchesDevice() ? XML_Sheet.fileName() : QString();
+}
+
+void DeviceSession::keepDraftIfEdited() {
+    if (!keepDrafts_ || !XML_Device.active())
+        return;
+    try {
+        const IXMLNode received = received_.root();
+        if (received.isNull())
+            return;
+        const std::vector<SettingChange> bound = sheets_->boundSettingStates(received);
+        const std::vector<SettingChange> unbound = sheets_->unboundSettingStates(received, bound);
+        const auto changed = [](const SettingChange& row) {
+            return row.changed();
+        };
+        if (std::none_of(bound.begin(), bound.end(), changed) &&
+            std::none_of(unbound.begin(), unbound.end(), changed))
+            return;
+        const QByteArray draft = sheets_->documentAsSetWouldSend();
+        if (draft == sentEdits_ || draft == lastDraft_)
+            return;
+        lastDraft_ = draft;
+        const QString file = history_.keepSent(draft, addressText(), "draft");
+        if (!file.isEmpty())
+            log_.LogInfo(QStringLiteral("Neodeslane zmeny ulozeny jako koncept %1").arg(file));
+    } catch (const std::exception& e) {
+        log_.LogError(QStringLiteral("Neodeslane zmeny nelze ulozit jako koncept: %1")
+                          .arg(QString::fromStdString(e.what())));
+    }
+}
+
+QStringList DeviceSession::loadEditsFrom(const QString& file) {
+    if (!XML_Device.active())
+        throw Error(QStringLiteral("Zatím není načtena žádná konfigurace zařízení."));
+    TXMLDocument stored;
+    LoadStoredConfiguration(stored, file);
+    const ConfigurationIdentity device = IdentityOf(received_.root());
+    const ConfigurationIdentity given = IdentityOf(stored.documentElement());
+    if (given.type != device.type || given.version != device.version)
+        throw Error(QStringLiteral("Soubor %1 je konfigurace zařízení %2 %3, otevřený list je "
+                                   "pro %4 %5.")
+                        .arg(file, given.type, given.version, device.type, device.version));
+    const QStringList notTaken = sheets_->takeEditsFrom(stored.documentElement(), received_.root());
+    view_->changesMayHaveChanged();
+    return notTaken;
 }
 
 void DeviceSession::recordTo(const QString& file) {
@@ -134,17 +210,17 @@ void DeviceSession::closeWaitDialog() {
 
 // The hourglass over the application and the connection controls off.
 void DeviceSession::beginConnectWait() {
-    cursorsBeforeConnectWait_.push_back(screenCursor_);
+    cursorsBeforeWait_.push_back(screenCursor_);
     setScreenCursor(Cursors::crHourGlass);
     view_->setConnectionControlsEnabled(false);
 }
 
 void DeviceSession::endConnectWait() {
     view_->setConnectionControlsEnabled(true);
-    if (cursorsBeforeConnectWait_.empty())
+    if (cursorsBeforeWait_.empty())
         return;
-    setScreenCursor(cursorsBeforeConnectWait_.back());
-    cursorsBeforeConnectWait_.pop_back();
+    setScreenCursor(cursorsBeforeWait_.back());
+    cursorsBeforeWait_.pop_back();
 }
 
 void DeviceSession::setScreenCursor(int cursor) {
@@ -163,9 +239,12 @@ QString DeviceSession::passwordText() const {
 }
 
 void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
+    // The edits of the configuration this one replaces.
+    keepDraftIfEdited();
     received_.take(stored);
     XML_Device.setFileName(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
     XML_Device.loadFromBytes(stored);
+    emit configurationReceived(addressText());
 }
 
 void DeviceSession::runScript(const QByteArray& text) {
@@ -193,6 +272,7 @@ bool DeviceSession::UnregisterSheetComponent(QObject* component) {
 }
 
 void DeviceSession::DestroySheetComponents() {
+    keepDraftIfEdited();
     sheets_->DestroySheetComponents();
 }
 

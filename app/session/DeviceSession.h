@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/StartOptions.h"
 #include "app/session/ChangesSource.h"
 #include "app/session/ReceivedConfiguration.h"
 #include "app/session/SheetSide.h"
-#include "app/StartOptions.h"
+#include "app/support/SupportFile.h"
 #include "link/ConfigurationHistory.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
@@ -64,6 +65,28 @@ public:
     // when there is none.
     IXMLNode receivedConfiguration() { return received_.root(); }
 
+    // The configuration as received, as stored; empty when none came.
+    const QByteArray& receivedBytes() const { return received_.bytes(); }
+    // The documents "Set" sent in this run, oldest first (the newest few).
+    const std::vector<SentDocument>& sentDocuments() const { return sent_; }
+    // The sheet file that matched the device; empty when none did.
+    QString matchedSheetFile() const;
+
+    // Edits nobody sent are kept in the history as a draft whenever the sheet goes or
+    // its connection ends (off for runs without an operator: automation's dry runs
+    // would crowd the device's history with drafts).
+    void setKeepDrafts(bool keep) { keepDrafts_ = keep; }
+    // Keeps the edited document as a draft when the "Změny" list is not empty and it
+    // was not sent; one event-log line names the file. Never raises.
+    void keepDraftIfEdited();
+    // Takes a stored configuration of the same device type and version into the
+    // sheet as the operator's edits; returns what the widgets did not take. Raises
+    // Error when no configuration is open, the file does not load or is another
+    // type's or version's.
+    QStringList loadEditsFrom(const QString& file);
+    // Where the history keeps the connected device's files.
+    QString historyFolder() const { return history_.lastDeviceFolder(); }
+
     // Every byte of the device connections from the next attempt on goes to `file`;
     // an empty name stops the recording. The current file's name, or empty.
     void recordTo(const QString& file);
@@ -96,6 +119,8 @@ public:
     void runScript(const QByteArray& text) override;
     void showNotice(const QString& text) override;
     void logComm(const QString& text, CommEntry entry) override;
+    void connectionEnding() override { keepDraftIfEdited(); }
+    void attemptFailed(AttemptFailure failure) override;
 
     // ScriptHost
     QObject* FindSheetComponent(const QByteArray& name) override;
@@ -119,10 +144,13 @@ public:
 signals:
     // LoadSheet has run for a device configuration (whether a sheet matched or not).
     void sheetLoaded();
+    // A device at `address` sent its configuration (receivedConfiguration()).
+    void configurationReceived(const QString& address);
 
 private:
     void setScreenCursor(int cursor);
     ApplyEnvironment applyEnvironment();
+    void keepSentForSupport(const QByteArray& document, ApplyOutcome outcome);
 
     DiagnosticLog& log_;
     SessionView* view_;
@@ -146,6 +174,12 @@ private:
     DeviceLink link_;
     bool reconnectRequested_ = false;
     int screenCursor_ = 0;
-    // The cursor each connect wait found, to put back when it ends.
-    std::vector<int> cursorsBeforeConnectWait_;
+    // The cursor each wait (connect, apply) found, to put back when it ends.
+    std::vector<int> cursorsBeforeWait_;
+    std::vector<SentDocument> sent_;
+    bool keepDrafts_ = false;
+    // The edited document as it stood when "Set" last sent it, and the last draft
+    // kept: neither is kept again.
+    QByteArray sentEdits_;
+    QByteArray lastDraft_;
 };

@@ -12,6 +12,8 @@ class ReceivedConfiguration {
 public:
     void take(QByteArray bytes);
     bool isEmpty() const { return bytes_.isEmpty(); }
+    // As received (or as the file held it).
+    const QByteArray& bytes() const { return bytes_; }
     // The parsed root element; no node when the bytes do not parse.
     IXMLNode root();
 

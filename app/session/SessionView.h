@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/LinkHost.h"
+
 #include <QString>
 
 class TXMLDocument;
@@ -32,4 +34,9 @@ public:
     virtual void showDeviceDocument(const TXMLDocument&) {}
     virtual void showSheetDocument(const TXMLDocument&) {}
     virtual void changesMayHaveChanged() {}
+    // The operator has been told why an attempt failed: what they type next has the
+    // focus.
+    virtual void focusAfterFailure(AttemptFailure) {}
+    // "Set" waits for the device's answer; the sheet stays, busy.
+    virtual void applyWaitChanged(bool /*waiting*/) {}
 };

@@ -1,5 +1,6 @@
 #include "app/session/SheetSide.h"
 
+#include "platform/Error.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/SettingChanges.h"
@@ -72,6 +73,35 @@ void SheetSide::SendDeviceDocument() {
 
 void SheetSide::ApplySettings() {
     ::ApplySettings(context_, applyEnvironment_);
+}
+
+QByteArray SheetSide::documentAsSetWouldSend() const {
+    return DocumentAsSetWouldSend(context_);
+}
+
+QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot) {
+    QStringList notTaken;
+    const std::vector<SettingChange> bound = BoundSettingStates(context_, storedRoot);
+    for (const SettingChange& row : bound) {
+        if (!row.changed())
+            continue;
+        if (!row.before) {
+            notTaken.append(QStringLiteral("Nastavení %1: v souboru chybí.").arg(row.setting));
+            continue;
+        }
+        try {
+            SetDeviceSetting(context_, receivedRoot, {row.setting, *row.before});
+        } catch (const Error& e) {
+            notTaken.append(e.message());
+        }
+    }
+    for (const SettingChange& row : UnboundSettingStates(context_, storedRoot, bound)) {
+        if (row.changed())
+            notTaken.append(
+                QStringLiteral("Nastavení %1: list ho nezobrazuje, hodnota \"%2\" nenačtena.")
+                    .arg(row.setting, row.before.value_or(QStringLiteral("(chybí)"))));
+    }
+    return notTaken;
 }
 
 void SheetSide::setDeviceSetting(const IXMLNode& receivedRoot, const SettingRequest& request) {

@@ -45,9 +45,14 @@ public:
     // then the other settings the device document holds differently.
     std::vector<SettingChange> boundSettingStates(const IXMLNode& baselineRoot) const;
     std::vector<SettingChange> unboundSettingStates(const IXMLNode& baselineRoot,
-                                                   const std::vector<SettingChange>& bound) const;
+                                                    const std::vector<SettingChange>& bound) const;
     // Saves what "Set" would write now, leaving the device document as it is.
     void saveAsSetWouldWrite(const QString& file) const;
+    QByteArray documentAsSetWouldSend() const;
+    // Gives each bound setting the value `storedRoot` holds, where it differs, as an
+    // operator's edit through its widget (see SetDeviceSetting). Returns, one line
+    // each, what was not taken: values a widget refused, settings no widget binds.
+    QStringList takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot);
     // Gives a device setting a value, through the widget that binds it or in the
     // device document; see SetDeviceSetting.
     void setDeviceSetting(const IXMLNode& receivedRoot, const SettingRequest& request);

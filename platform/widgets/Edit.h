@@ -70,9 +70,11 @@ public:
 protected:
     TNotifyEvent OnChange;
 
-private:
+public:
+    // The line edit itself, for the program's own windows (focus, completion).
     QLineEdit* Editor() const;
 
+private:
     EditInputRule* rule_;
     bool autoSize_ = true;
     uchar passwordChar_ = 0;

@@ -55,8 +55,30 @@ void TCustomForm::Show() {
     if (Visible() && !IsFreed()) {
         Widget()->raise();
         Widget()->activateWindow();
+        if (focusFirstOnShow_)
+            FocusFirstControl();
     }
     action.finish();
+}
+
+void TCustomForm::FocusFirstControl() {
+    QWidget* window = Widget();
+    const auto takes = [window](QWidget* w) {
+        return w && w != window && window->isAncestorOf(w) && w->isVisibleTo(window) &&
+               w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget* target = window->focusWidget();
+    if (!takes(target)) {
+        target = nullptr;
+        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+            if (takes(w)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
 }
 
 void TCustomForm::Hide() {

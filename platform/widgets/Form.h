@@ -47,6 +47,10 @@ public:
     // support reads while a sheet is shown modally.
     static void keepUsableDuringModalShows(QWidget* window);
     bool IsModal() const { return modalLoop_ != nullptr; }
+    // Each show gives the form's first focusable control (or the one that had the
+    // focus) the keyboard focus, drawn as after Tab: the operator sees where typing
+    // goes. Sheets' windows do; the program's own keep the toolkit's choice.
+    void setFocusFirstOnShow(bool on) { focusFirstOnShow_ = on; }
 
     int ModalResult() const { return modalResult_; }
     // A result other than mrNone closes a modally shown form.
@@ -114,10 +118,12 @@ private:
     bool IsFixedSize() const;
     void ApplyWindowFlags();
     void PlaceOnShow();
+    void FocusFirstControl();
     void FitToChildren();
     void EndModal();
 
     QByteArray caption_;
+    bool focusFirstOnShow_ = false;
     Vcl::TFormBorderStyle borderStyle_ = Vcl::TFormBorderStyle::bsSizeable;
     Vcl::TBorderIcons borderIcons_ = Vcl::TBorderIcon::biSystemMenu | Vcl::TBorderIcon::biMinimize |
                                      Vcl::TBorderIcon::biMaximize;

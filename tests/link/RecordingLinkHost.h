@@ -33,6 +33,8 @@ public:
     void showWaitDialog() override { waitDialogShown = true; }
     void closeWaitDialog() override { waitDialogShown = false; }
     void beginConnectWait() override { ++connectWaits; }
+    void connectionEnding() override {}
+    void attemptFailed(AttemptFailure) override {}
     void endConnectWait() override { --connectWaits; }
     QString addressText() const override { return address; }
     QString passwordText() const override { return password; }

@@ -8,6 +8,9 @@ int main(int argc, char** argv) {
     // reaches the real one nor comes from it.
     QTemporaryDir userData;
     qputenv("XDG_DATA_HOME", userData.path().toUtf8());
+    // And the configuration directory, where the recent devices are kept.
+    QTemporaryDir userConfig;
+    qputenv("XDG_CONFIG_HOME", userConfig.path().toUtf8());
     // GUI tests never need a display: they run on the offscreen platform unless a
     // developer asks for a real one (for example under xvfb-run to take a look).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

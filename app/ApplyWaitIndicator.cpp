@@ -1,0 +1,54 @@
+#include "app/ApplyWaitIndicator.h"
+
+#include "platform/EntryGuard.h"
+
+#include <QApplication>
+#include <QLabel>
+
+ApplyWaitIndicator::ApplyWaitIndicator() {
+    tick_.setInterval(1000);
+    connect(&tick_, &QTimer::timeout, this,
+            [this] { EntryGuard::guardEntry([this] { update(); }); });
+}
+
+ApplyWaitIndicator::~ApplyWaitIndicator() {
+    stop();
+}
+
+void ApplyWaitIndicator::start(const QString& address) {
+    stop();
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        return;
+    address_ = address.trimmed();
+    since_.start();
+    strip_ = new QLabel(window);
+    strip_->setObjectName(QStringLiteral("ApplyWaitStrip"));
+    strip_->setAlignment(Qt::AlignCenter);
+    strip_->setAutoFillBackground(true);
+    strip_->setFrameShape(QFrame::Panel);
+    strip_->setFrameShadow(QFrame::Raised);
+    QPalette palette = strip_->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 225));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    strip_->setPalette(palette);
+    const int height = strip_->fontMetrics().height() + 8;
+    strip_->setGeometry(0, window->height() - height, window->width(), height);
+    update();
+    strip_->show();
+    strip_->raise();
+    tick_.start();
+}
+
+void ApplyWaitIndicator::stop() {
+    tick_.stop();
+    delete strip_.data();
+}
+
+void ApplyWaitIndicator::update() {
+    if (!strip_)
+        return;
+    strip_->setText(QStringLiteral("Čekám na potvrzení zařízení %1… %2 s")
+                        .arg(address_)
+                        .arg(since_.elapsed() / 1000));
+}

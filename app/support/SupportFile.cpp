@@ -1,0 +1,128 @@
+#include "app/support/SupportFile.h"
+
+#include "app/session/DeviceSession.h"
+#include "diagnostics/log/DiagnosticLog.h"
+#include "link/SessionRecording.h"
+#include "platform/Win1250.h"
+#include "platform/files/WholeFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QSysInfo>
+#include <QtGlobal>
+
+namespace {
+
+// A section's bytes are Windows-1250 text from the logs or the devices.
+void section(QByteArray& out, const char* title, const QString& body) {
+    out += "\n== ";
+    out += title;
+    out += " ==\n";
+    out += body.toUtf8();
+    if (!body.endsWith(u'\n'))
+        out += '\n';
+}
+
+QString lines(const QByteArray& win1250) {
+    QString text = Win1250::toWide(win1250);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// A sheet file is UTF-8 or Windows-1250, as its author saved it.
+QString fileText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? lines(bytes) : text;
+}
+
+QString optional(const std::optional<QString>& value) {
+    return value ? u'"' + *value + u'"' : QStringLiteral("(chybí)");
+}
+
+} // namespace
+
+QByteArray SupportFileText(const SupportContents& contents) {
+    QByteArray out = "Konfidor: podklady pro podporu\n";
+
+    section(out, "Program",
+            QStringLiteral("konfidor %1\nQt %2\nSystém: %3 (%4, %5)\nVytvořeno: %6\n")
+                .arg(contents.version, QString::fromLatin1(qVersion()),
+                     QSysInfo::prettyProductName(), QSysInfo::kernelVersion(),
+                     QSysInfo::currentCpuArchitecture(),
+                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
+
+    QString events;
+    for (qsizetype i = 0; i < contents.log.eventCount(); ++i)
+        events += lines(contents.log.eventEntry(i)) + u'\n';
+    section(out, "Log", events);
+
+    // The login line is the device's password prompt answered: "S" and the password.
+    QString trace;
+    for (qsizetype i = 0; i < contents.log.communicationCount(); ++i) {
+        QByteArray line = contents.log.communicationLine(i).text;
+        const qsizetype dash = line.indexOf(" - ");
+        if (dash >= 0 && !contents.password.isEmpty())
+            line = line.left(dash + 3) +
+                   SessionRecording::masked(line.mid(dash + 3), contents.password);
+        trace += lines(line) + u'\n';
+    }
+    section(out, "Communication", trace);
+
+    section(out, "Konfigurace ze zařízení",
+            contents.received.isEmpty() ? QStringLiteral("(žádná)") : lines(contents.received));
+
+    QString sent;
+    for (const SentDocument& document : contents.sent)
+        sent += QStringLiteral("-- %1, %2\n%3\n")
+                    .arg(document.when.toString(Qt::ISODate), document.outcome,
+                         lines(document.document));
+    section(out, "Odeslané dokumenty", sent.isEmpty() ? QStringLiteral("(žádné)") : sent);
+
+    QString sheet = QStringLiteral("(žádný)");
+    if (!contents.sheetFile.isEmpty()) {
+        QFile file(contents.sheetFile);
+        sheet = contents.sheetFile + u'\n' +
+                (file.open(QIODevice::ReadOnly)
+                     ? fileText(file.readAll())
+                     : QStringLiteral("(nelze číst: %1)").arg(file.errorString()));
+    }
+    section(out, "List", sheet);
+
+    QString changes;
+    for (const SettingChange& change : contents.changes) {
+        if (change.changed())
+            changes +=
+                QStringLiteral("%1: %2 -> %3%4\n")
+                    .arg(change.setting, optional(change.before), optional(change.after),
+                         change.widget.isEmpty() ? QString()
+                                                 : QStringLiteral(" (%1)").arg(change.widget));
+    }
+    section(out, "Změny", changes.isEmpty() ? QStringLiteral("(žádné)") : changes);
+    return out;
+}
+
+SupportContents CollectSupportContents(DeviceSession& session, const DiagnosticLog& log) {
+    SupportContents contents{
+        .version = QStringLiteral(KONFIDOR_VERSION),
+        .log = log,
+        .received = session.receivedBytes(),
+        .sent = session.sentDocuments(),
+        .sheetFile = session.matchedSheetFile(),
+        .changes = {},
+        .password = Win1250::fromWide(session.passwordText()),
+    };
+    const IXMLNode received = session.receivedConfiguration();
+    if (!received.isNull() && session.xmlDevice().active()) {
+        contents.changes = session.sheets().boundSettingStates(received);
+        const std::vector<SettingChange> unbound =
+            session.sheets().unboundSettingStates(received, contents.changes);
+        contents.changes.insert(contents.changes.end(), unbound.begin(), unbound.end());
+    }
+    return contents;
+}
+
+void WriteSupportFile(const QString& file, const SupportContents& contents) {
+    WholeFile::write(file, SupportFileText(contents));
+}
