@@ -1,15 +1,18 @@
 #include "diagnostics/CommunicationLogView.h"
 
-#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/LogColour.h"
+#include "diagnostics/log/DiagnosticLog.h"
+#include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextCursor>
-
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -55,6 +58,15 @@ CommunicationLogView::CommunicationLogView(const DiagnosticLog& log, QWidget* pa
 void CommunicationLogView::showEvent(QShowEvent* event) {
     QPlainTextEdit::showEvent(event);
     showLater_.request();
+}
+
+void CommunicationLogView::contextMenuEvent(QContextMenuEvent* event) {
+    EntryGuard::guardEntry([&] {
+        std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+        menu->addSeparator();
+        menu->addActions(actions());
+        menu->exec(event->globalPos());
+    });
 }
 
 void CommunicationLogView::keyPressEvent(QKeyEvent* event) {

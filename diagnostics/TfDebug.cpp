@@ -2,20 +2,22 @@
 
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/CommunicationLogView.h"
-#include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogDelegate.h"
 #include "diagnostics/EventLogModel.h"
+#include "diagnostics/LogFindBar.h"
 #include "diagnostics/XmlDocumentTree.h"
 #include "diagnostics/XmlTreeItems.h"
+#include "diagnostics/log/DiagnosticLog.h"
+#include "diagnostics/log/LogEntryFormat.h"
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
 #include "platform/xml/TXMLDocument.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QApplication>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -154,7 +156,15 @@ QWidget* TfDebug::buildLogTab() {
 
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(logSplitter_);
+    logFind_ = new LogFindBar(
+        tab, logListBox_,
+        {[this](const QString& text, bool backward) { return findInLog(text, backward); },
+         [this] {
+             return logText();
+         }});
+    layout->addWidget(logFind_);
 
     cbRecord_ = new QCheckBox(QStringLiteral("Zaznamenávat komunikaci"), tab);
     cbRecord_->setObjectName(QStringLiteral("cbRecord"));
@@ -199,10 +209,65 @@ QWidget* TfDebug::buildScriptFunctionsTab() {
 
 QWidget* TfDebug::buildCommunicationTab() {
     auto* tab = new QWidget;
-    reCommunication_ = new CommunicationLogView(log_, tab);
+    auto* area = new QWidget(tab);
+    area->setGeometry(8, 8, 369, 457);
+    reCommunication_ = new CommunicationLogView(log_);
     reCommunication_->setObjectName(QStringLiteral("reCommunication"));
-    reCommunication_->setGeometry(8, 8, 369, 457);
+    communicationFind_ = new LogFindBar(
+        tab, reCommunication_,
+        {[this](const QString& text, bool backward) { return findInCommunication(text, backward); },
+         [this] {
+             reCommunication_->showPending();
+             return reCommunication_->toPlainText();
+         }});
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(reCommunication_);
+    layout->addWidget(communicationFind_);
     return tab;
+}
+
+// From the entry after the current one (before it, backward), around the end.
+bool TfDebug::findInLog(const QString& text, bool backward) {
+    logModel_->publishPending();
+    const int rows = logModel_->rowCount();
+    if (rows == 0)
+        return false;
+    const int current = logListBox_->currentIndex().isValid() ? logListBox_->currentIndex().row()
+                                                              : (backward ? rows : -1);
+    for (int step = 1; step <= rows; ++step) {
+        const int row = ((backward ? current - step : current + step) % rows + rows) % rows;
+        const QModelIndex index = logModel_->index(row);
+        const QByteArray shown =
+            LogEntryFormat::entryLook(index.data(EventLogModel::StoredEntryRole).toByteArray())
+                .shownText;
+        if (Win1250::toWide(shown).contains(text, Qt::CaseInsensitive)) {
+            logListBox_->setCurrentIndex(index);
+            logListBox_->scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TfDebug::logText() const {
+    QString text;
+    for (qsizetype i = 0; i < log_.eventCount(); ++i)
+        text += Win1250::toWide(LogEntryFormat::entryLook(log_.eventEntry(i)).shownText) + u'\n';
+    return text;
+}
+
+bool TfDebug::findInCommunication(const QString& text, bool backward) {
+    reCommunication_->showPending();
+    const QTextDocument::FindFlags flags =
+        backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (reCommunication_->find(text, flags))
+        return true;
+    QTextCursor around = reCommunication_->textCursor();
+    around.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    reCommunication_->setTextCursor(around);
+    return reCommunication_->find(text, flags);
 }
 
 QWidget* TfDebug::buildXmlTab(QTreeWidget*& tree) {
@@ -312,9 +377,8 @@ void TfDebug::showPending(PendingTree& pending) {
 
 bool TfDebug::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
-        EntryGuard::guardEntry([&] {
-            showPending(watched == vstDeviceXml_ ? pendingDevice_ : pendingSheet_);
-        });
+        EntryGuard::guardEntry(
+            [&] { showPending(watched == vstDeviceXml_ ? pendingDevice_ : pendingSheet_); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ChangesPage;
+class LogFindBar;
 class QCheckBox;
 class QLabel;
 class CommunicationLogView;
@@ -24,9 +25,9 @@ class TXMLDocument;
 
 // The diagnostics window: the event log with the raw text of the clicked entry,
 // the script functions with the body of the clicked one, the communication log,
-// the device and sheet documents as trees, and the settings "Set" would change. It only shows what the
-// DiagnosticLog holds, so logging works the same whether the window is open,
-// closed or never shown. Closing it only hides it.
+// the device and sheet documents as trees, and the settings "Set" would change. It only shows what
+// the DiagnosticLog holds, so logging works the same whether the window is open, closed or never
+// shown. Closing it only hides it.
 class TfDebug : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +60,9 @@ public:
     QTreeWidget* VSTSheetXML() const { return vstSheetXml_; }
     EventLogModel* logModel() const { return logModel_; }
     ChangesPage* changesPage() const { return changesPage_; }
+    // The find bars of the "Log" and "Communication" pages.
+    LogFindBar* logFind() const { return logFind_; }
+    LogFindBar* communicationFind() const { return communicationFind_; }
     // The recording switch on the first page: the program acts on its clicks.
     QCheckBox* cbRecord() const { return cbRecord_; }
     // "Uložit pro podporu…" on the first page: the program acts on its clicks.
@@ -83,6 +87,9 @@ private:
     QWidget* buildXmlTab(QTreeWidget*& tree);
 
     void LogListBoxClick();
+    bool findInLog(const QString& text, bool backward);
+    bool findInCommunication(const QString& text, bool backward);
+    QString logText() const;
     void lbScriptFunctionsClick();
     void addPendingScriptFunctions();
 
@@ -102,6 +109,8 @@ private:
     QTreeWidget* vstSheetXml_ = nullptr;
     ChangesPage* changesPage_ = nullptr;
     QCheckBox* cbRecord_ = nullptr;
+    LogFindBar* logFind_ = nullptr;
+    LogFindBar* communicationFind_ = nullptr;
     QPushButton* bSupport_ = nullptr;
     QLabel* lRecordFile_ = nullptr;
 

@@ -89,8 +89,13 @@ ApplyEnvironment DeviceSession::applyEnvironment() {
     };
 }
 
+// During the connect wait the connection controls are off and take no focus: the
+// focus moves once the wait is over.
 void DeviceSession::attemptFailed(AttemptFailure failure) {
-    view_->focusAfterFailure(failure);
+    if (connectWaits_ > 0)
+        failureToFocus_ = failure;
+    else
+        view_->focusAfterFailure(failure);
 }
 
 void DeviceSession::keepSentForSupport(const QByteArray& document, ApplyOutcome outcome) {
@@ -210,6 +215,7 @@ void DeviceSession::closeWaitDialog() {
 
 // The hourglass over the application and the connection controls off.
 void DeviceSession::beginConnectWait() {
+    ++connectWaits_;
     cursorsBeforeWait_.push_back(screenCursor_);
     setScreenCursor(Cursors::crHourGlass);
     view_->setConnectionControlsEnabled(false);
@@ -217,10 +223,12 @@ void DeviceSession::beginConnectWait() {
 
 void DeviceSession::endConnectWait() {
     view_->setConnectionControlsEnabled(true);
-    if (cursorsBeforeWait_.empty())
-        return;
-    setScreenCursor(cursorsBeforeWait_.back());
-    cursorsBeforeWait_.pop_back();
+    if (!cursorsBeforeWait_.empty()) {
+        setScreenCursor(cursorsBeforeWait_.back());
+        cursorsBeforeWait_.pop_back();
+    }
+    if (--connectWaits_ == 0 && failureToFocus_)
+        view_->focusAfterFailure(*std::exchange(failureToFocus_, std::nullopt));
 }
 
 void DeviceSession::setScreenCursor(int cursor) {

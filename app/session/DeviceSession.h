@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,8 @@ private:
     std::vector<int> cursorsBeforeWait_;
     std::vector<SentDocument> sent_;
     bool keepDrafts_ = false;
+    int connectWaits_ = 0;
+    std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft
     // kept: neither is kept again.
     QByteArray sentEdits_;

@@ -2,6 +2,7 @@
 
 #include "app/session/DeviceSession.h"
 #include "diagnostics/log/DiagnosticLog.h"
+#include "diagnostics/log/LogEntryFormat.h"
 #include "link/SessionRecording.h"
 #include "platform/Win1250.h"
 #include "platform/files/WholeFile.h"
@@ -53,9 +54,14 @@ QByteArray SupportFileText(const SupportContents& contents) {
                      QSysInfo::currentCpuArchitecture(),
                      QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
 
+    // As the log page shows the entries, errors marked.
     QString events;
-    for (qsizetype i = 0; i < contents.log.eventCount(); ++i)
-        events += lines(contents.log.eventEntry(i)) + u'\n';
+    for (qsizetype i = 0; i < contents.log.eventCount(); ++i) {
+        const QByteArray entry = contents.log.eventEntry(i);
+        events += (entry.startsWith(LogEntryFormat::kErrorMarker) ? QStringLiteral("CHYBA ")
+                                                                  : QString()) +
+                  lines(LogEntryFormat::entryLook(entry).shownText) + u'\n';
+    }
     section(out, "Log", events);
 
     // The login line is the device's password prompt answered: "S" and the password.

@@ -94,8 +94,9 @@ public:
 
     // The client's options for a login to this device.
     QStringList login(const QString& password = QStringLiteral("demo")) const {
-        return {QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                port_, QStringLiteral("--password"), password};
+        return {QStringLiteral("--address"),  QStringLiteral("127.0.0.1"),
+                QStringLiteral("--port"),     port_,
+                QStringLiteral("--password"), password};
     }
 
     void stop() {
@@ -197,12 +198,13 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
     QTemporaryDir directory;
     const QString disk = directory.filePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkdir(disk));
-    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                    QStringLiteral("-o"), QStringLiteral("size=256k"),
-                                                    QStringLiteral("tmpfs"), disk}) != 0)
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=256k"), QStringLiteral("tmpfs"), disk}) != 0)
         GTEST_SKIP() << "cannot mount a small file system here";
-    const auto unmount =
-        qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); });
+    const auto unmount = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk});
+    });
     const QString saved = disk + QStringLiteral("/saved.xml");
     QFile previous(saved);
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
@@ -222,7 +224,8 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
     const QString all = outcome.records.join(u'\n');
     EXPECT_EQ(outcome.status, 2) << all.toStdString();
     EXPECT_TRUE(outcome.records.contains(
-        QStringLiteral("dialog: error Nelze zapsat soubor %1: No space left on device.").arg(saved)))
+        QStringLiteral("dialog: error Nelze zapsat soubor %1: No space left on device.")
+            .arg(saved)))
         << all.toStdString();
     EXPECT_EQ(all.count(QStringLiteral("Nelze zapisovat do souboru logu")), 1) << all.toStdString();
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
@@ -241,7 +244,9 @@ TEST(Fleet, ParallelRunsInOneFolderEachSendTheirOwnDevicesConfiguration) {
     QTemporaryDir directory;
     constexpr int Devices = 8;
     std::vector<std::unique_ptr<Simulator>> simulators;
-    const auto serial = [](int device) { return QStringLiteral("D485-1000%1").arg(device); };
+    const auto serial = [](int device) {
+        return QStringLiteral("D485-1000%1").arg(device);
+    };
     const auto applied = [&](int device) {
         return directory.filePath(QStringLiteral("applied-%1.xml").arg(device));
     };
@@ -256,8 +261,8 @@ TEST(Fleet, ParallelRunsInOneFolderEachSendTheirOwnDevicesConfiguration) {
         out.write(configuration);
         out.close();
         simulators.push_back(std::make_unique<Simulator>(
-            QStringList{QStringLiteral("--config"), file, QStringLiteral("--apply-file"), applied(i),
-                        QStringLiteral("--reset-delay"), QStringLiteral("100")}));
+            QStringList{QStringLiteral("--config"), file, QStringLiteral("--apply-file"),
+                        applied(i), QStringLiteral("--reset-delay"), QStringLiteral("100")}));
     }
     QTemporaryDir shared;
     for (int round = 0; round < 4; ++round) {
@@ -265,12 +270,13 @@ TEST(Fleet, ParallelRunsInOneFolderEachSendTheirOwnDevicesConfiguration) {
         for (int i = 0; i < Devices; ++i) {
             auto run = std::make_unique<QProcess>();
             run->setWorkingDirectory(shared.path());
-            run->start(QStringLiteral(KONFIDOR_PROGRAM),
-                       QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
-                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                                   QStringLiteral("--set"),
-                                   QStringLiteral("INFO.name=Kolo %1 stanice %2").arg(round).arg(i)} +
-                           simulators[i]->login());
+            run->start(
+                QStringLiteral(KONFIDOR_PROGRAM),
+                QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                            QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                            QStringLiteral("--set"),
+                            QStringLiteral("INFO.name=Kolo %1 stanice %2").arg(round).arg(i)} +
+                    simulators[i]->login());
             runs.push_back(std::move(run));
         }
         for (int i = 0; i < Devices; ++i) {
@@ -287,8 +293,8 @@ TEST(Fleet, ParallelRunsInOneFolderEachSendTheirOwnDevicesConfiguration) {
             EXPECT_TRUE(received.contains("serial=\"" + serial(i).toLatin1() + '"'))
                 << "device " << i << " got another's configuration in round " << round;
             EXPECT_TRUE(received.contains(QByteArray(1000, char('a' + i))));
-            EXPECT_TRUE(
-                received.contains(QStringLiteral("name=\"Kolo %1 stanice %2\"").arg(round).arg(i).toLatin1()));
+            EXPECT_TRUE(received.contains(
+                QStringLiteral("name=\"Kolo %1 stanice %2\"").arg(round).arg(i).toLatin1()));
         }
     }
 }
@@ -403,13 +409,12 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
                          QStringLiteral("2000")});
 
     const QString recording = directory.filePath(QStringLiteral("session.jsonl"));
-    const Outcome outcome =
-        runProgram(QStringList{QStringLiteral("--check")} + simulator.login() +
-                   QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                               QStringLiteral("--run"), QStringLiteral("eName.Text:=Novy;"),
-                               QStringLiteral("--run"), QStringLiteral("Set;"),
-                               QStringLiteral("--answer"), QStringLiteral("yes"),
-                               QStringLiteral("--record"), recording});
+    const Outcome outcome = runProgram(
+        QStringList{QStringLiteral("--check")} + simulator.login() +
+        QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                    QStringLiteral("--run"), QStringLiteral("eName.Text:=Novy;"),
+                    QStringLiteral("--run"), QStringLiteral("Set;"), QStringLiteral("--answer"),
+                    QStringLiteral("yes"), QStringLiteral("--record"), recording});
     simulator.stop();
 
     // The recording holds both connections, the login line masked, the password nowhere.
@@ -450,8 +455,8 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
     cutFile.write(cut);
     cutFile.close();
     for (const QString& played : {recording, cutRecording}) {
-        Simulator replay({QStringLiteral("--replay"), played, QStringLiteral("--speed"),
-                          QStringLiteral("0")});
+        Simulator replay(
+            {QStringLiteral("--replay"), played, QStringLiteral("--speed"), QStringLiteral("0")});
         const Outcome replayed =
             runProgram(QStringList{QStringLiteral("--check")} + replay.login("jine heslo") +
                        QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
@@ -525,30 +530,34 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     // A character the device's code page lacks would reach it as "?": refused, as --set
     // refuses it, and nothing is sent.
     const QString foreign =
-        store("foreign.xm", QByteArray(text).replace(R"(firmware="2.3.1")", R"(firmware="2.3.1 &#937;")"));
+        store("foreign.xm",
+              QByteArray(text).replace(R"(firmware="2.3.1")", R"(firmware="2.3.1 &#937;")"));
     const Outcome unsendable = restore(foreign);
     EXPECT_EQ(unsendable.status, 2);
-    EXPECT_TRUE(unsendable.records.contains(QStringLiteral(
-        "dialog: error Nastavení INFO.firmware: hodnota \"2.3.1 Ω\" obsahuje znak Ω, který zařízení "
-        "nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.")))
+    EXPECT_TRUE(unsendable.records.contains(
+        QStringLiteral("dialog: error Nastavení INFO.firmware: hodnota \"2.3.1 Ω\" obsahuje znak "
+                       "Ω, který zařízení "
+                       "nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.")))
         << unsendable.records.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(applied));
 
     // Automation reads how the device took it, and what changed, from the report.
-    const Outcome reported = runProgram(
-        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--restore"),
-                    older} +
-        simulator.login() + QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)});
+    const Outcome reported =
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                               QStringLiteral("--restore"), older} +
+                   simulator.login() +
+                   QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)});
     EXPECT_TRUE(reported.records.value(0).contains(QStringLiteral(R"("result":"applied")")))
         << reported.records.join(u'\n').toStdString();
     EXPECT_TRUE(reported.records.value(0).contains(QStringLiteral(R"("setting":"NET.gateway")")))
         << reported.records.join(u'\n').toStdString();
     // The device now holds the stored configuration: sent again, it changes nothing.
     // Asked to log in again, the program does, and receives the device's configuration.
-    const Outcome restored = runProgram(
-        QStringList{QStringLiteral("--check"), QStringLiteral("--restore"), older,
-                    QStringLiteral("--answer"), QStringLiteral("yes")} +
-        simulator.login() + QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)});
+    const Outcome restored =
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--restore"), older,
+                               QStringLiteral("--answer"), QStringLiteral("yes")} +
+                   simulator.login() +
+                   QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)});
     EXPECT_EQ(restored.records.count(
                   QStringLiteral("log: O Nalezen soubor 'demo-485.xml' pro konfiguraci zarizeni")),
               2)
@@ -561,6 +570,34 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     QFile file(applied);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(R"(gateway="127.0.0.2")"));
+}
+
+// One file for support: every part of the run, in sections, and never the password.
+TEST(CheckMode, TheSupportFileHoldsTheRunAndNoPassword) {
+    QTemporaryDir directory;
+    const QString support = directory.filePath(QStringLiteral("podpora.txt"));
+    Simulator simulator({QStringLiteral("--password"), QStringLiteral("Tajne-77")});
+    const Outcome outcome =
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--sheets"),
+                               QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--run"),
+                               QStringLiteral("eName.Text:=Novy;"), QStringLiteral("--run"),
+                               QStringLiteral("Set;"), QStringLiteral("--support-file"), support} +
+                       simulator.login().mid(0, 4),
+                   {QStringLiteral("KONFIDOR_PASSWORD=Tajne-77")});
+    EXPECT_EQ(outcome.status, 0) << outcome.records.join(u'\n').toStdString();
+    QFile file(support);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& part :
+         {QStringLiteral("== Program ==\nkonfidor " KONFIDOR_VERSION), QStringLiteral("== Log =="),
+          QStringLiteral("\n12:"), QStringLiteral("Vytvoren prvek :Form\n"), QStringLiteral("== Communication =="),
+          QStringLiteral(" - Connect\n"), QStringLiteral("== Konfigurace ze zařízení =="),
+          QStringLiteral("serial=\"D485-000731\""), QStringLiteral("== Odeslané dokumenty =="),
+          QStringLiteral("name=\"Novy\""), QStringLiteral("== List ==\n"),
+          QStringLiteral("demo-485.xml"), QStringLiteral("== Změny ==\nINFO.name: ")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n"
+                                         << text.left(3000).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Tajne-77")));
 }
 
 TEST(CheckMode, NoConfigurationFromTheDeviceIsStatusThree) {
@@ -581,8 +618,8 @@ TEST(CheckMode, NoConfigurationFromTheDeviceIsStatusThree) {
         runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--record"), recording} +
                    closing.login());
     EXPECT_EQ(closed.status, 3);
-    Simulator replay({QStringLiteral("--replay"), recording, QStringLiteral("--speed"),
-                      QStringLiteral("0")});
+    Simulator replay(
+        {QStringLiteral("--replay"), recording, QStringLiteral("--speed"), QStringLiteral("0")});
     const Outcome replayed = runProgram(QStringList{QStringLiteral("--check")} + replay.login());
     EXPECT_EQ(replayed.status, 3);
     EXPECT_EQ(sessionRecords(replayed.records).toStdString(),
@@ -797,12 +834,13 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     file.close();
     const auto run = [&](const QStringList& more) {
         return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
-                                      QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)} +
+                                      QStringLiteral("--sheets"),
+                                      QStringLiteral(KONFIDOR_EXAMPLES)} +
                           simulator.login() + more);
     };
-    const QStringList apply{QStringLiteral("--settings"), settingsFile, QStringLiteral("--set"),
-                            QStringLiteral("COM1.parity=O"), QStringLiteral("--answer"),
-                            QStringLiteral("yes")};
+    const QStringList apply{QStringLiteral("--settings"), settingsFile,
+                            QStringLiteral("--set"),      QStringLiteral("COM1.parity=O"),
+                            QStringLiteral("--answer"),   QStringLiteral("yes")};
 
     const Outcome first = run(apply);
     const QJsonObject report = reportOf(first);
@@ -822,18 +860,16 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     EXPECT_FALSE(QFile::exists(applied)) << "the second run sent an apply";
 
     // DHCP on disables the address field through the sheet's change handler.
-    const Outcome disabled =
-        run({QStringLiteral("--set"), QStringLiteral("NET.dhcp=1"), QStringLiteral("--set"),
-             QStringLiteral("NET.ip=10.0.0.5")});
+    const Outcome disabled = run({QStringLiteral("--set"), QStringLiteral("NET.dhcp=1"),
+                                  QStringLiteral("--set"), QStringLiteral("NET.ip=10.0.0.5")});
     EXPECT_EQ(disabled.status, 2);
     EXPECT_EQ(reportOf(disabled)["messages"].toArray().first().toString(),
               QStringLiteral("Nastavení NET.ip: prvek eIP je zakázaný, hodnotu nelze změnit. Nic "
                              "nebylo odesláno."));
     // The other order fails as well, named, rather than drop the address and report
     // "applied"; an address the device holds already is no request to refuse.
-    const Outcome dropped =
-        run({QStringLiteral("--set"), QStringLiteral("NET.ip=10.0.0.5"), QStringLiteral("--set"),
-             QStringLiteral("NET.dhcp=1")});
+    const Outcome dropped = run({QStringLiteral("--set"), QStringLiteral("NET.ip=10.0.0.5"),
+                                 QStringLiteral("--set"), QStringLiteral("NET.dhcp=1")});
     EXPECT_EQ(dropped.status, 2);
     EXPECT_EQ(reportOf(dropped)["result"].toString(), QStringLiteral("failed"));
     EXPECT_TRUE(reportOf(dropped)["messages"].toArray().first().toString().startsWith(
@@ -853,8 +889,8 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         EXPECT_EQ(outcome.status, 2) << refused.toStdString();
         EXPECT_EQ(reportOf(outcome)["result"].toString(), QStringLiteral("failed"));
     }
-    const Outcome dryRun = run({QStringLiteral("--diff"), QStringLiteral("--set"),
-                                QStringLiteral("COM1.bits=7")});
+    const Outcome dryRun =
+        run({QStringLiteral("--diff"), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
     EXPECT_EQ(dryRun.status, 0);
     EXPECT_EQ(reportOf(dryRun)["result"].toString(), QStringLiteral("dry-run"));
     EXPECT_EQ(settingsOf(reportOf(dryRun)), QStringList{"COM1.bits=7"});
@@ -862,15 +898,15 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
 
     QStringList login = simulator.login();
     login.last() = QStringLiteral("spatne");
-    const Outcome refusedLogin = runProgram(QStringList{QStringLiteral("--check"),
-                                                        QStringLiteral("--json")} + login);
+    const Outcome refusedLogin =
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json")} + login);
     EXPECT_EQ(refusedLogin.status, 3);
     EXPECT_EQ(reportOf(refusedLogin)["result"].toString(), QStringLiteral("failed"));
 
     // A command line automation got wrong never connects.
-    for (const QString& wrong : {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==x"),
-                                 QStringLiteral("--settings=/nonexistent"),
-                                 QStringLiteral("--sett=INFO.name=x")}) {
+    for (const QString& wrong :
+         {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==x"),
+          QStringLiteral("--settings=/nonexistent"), QStringLiteral("--sett=INFO.name=x")}) {
         const Outcome outcome = run({wrong});
         EXPECT_EQ(outcome.status, 3) << wrong.toStdString();
         EXPECT_TRUE(outcome.records.isEmpty()) << wrong.toStdString();
@@ -882,11 +918,11 @@ TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
     for (const auto& [answer, result] :
          {std::pair{"partial", "partially-applied"}, std::pair{"none", "not-confirmed"}}) {
         Simulator simulator({QStringLiteral("--apply-answer"), QLatin1String(answer)});
-        const Outcome outcome = runProgram(
-            QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
-                        QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--set"),
-                        QStringLiteral("COM1.bits=7")} +
-            simulator.login());
+        const Outcome outcome =
+            runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                   QStringLiteral("--set"), QStringLiteral("COM1.bits=7")} +
+                       simulator.login());
         EXPECT_EQ(outcome.status, 2) << answer;
         const QJsonObject report = reportOf(outcome);
         EXPECT_EQ(report["result"].toString(), QLatin1String(result));
@@ -906,8 +942,9 @@ TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
     EXPECT_EQ(outcome.status, 1);
     const QJsonObject report = reportOf(outcome);
     EXPECT_EQ(report["result"].toString(), QStringLiteral("failed"));
-    EXPECT_EQ(report["messages"].toArray(),
-              QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
+    EXPECT_EQ(
+        report["messages"].toArray(),
+        QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
 }
 
@@ -932,8 +969,9 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
     };
     const Outcome deeper = run(QStringLiteral("MAPS/MAP[2].reg=7"));
     EXPECT_EQ(deeper.status, 0) << deeper.records.join(u'\n').toStdString();
-    EXPECT_EQ(reportOf(deeper)["changes"].toArray(),
-              (QJsonArray{QJsonObject{{"setting", "MAPS/MAP[2].reg"}, {"before", "2"}, {"after", "7"}}}));
+    EXPECT_EQ(
+        reportOf(deeper)["changes"].toArray(),
+        (QJsonArray{QJsonObject{{"setting", "MAPS/MAP[2].reg"}, {"before", "2"}, {"after", "7"}}}));
     EXPECT_EQ(run(QStringLiteral("MAPS/MAP[3].reg=7")).status, 2);
     EXPECT_EQ(run(QStringLiteral("MAPS/.reg=7")).status, 3);
 }

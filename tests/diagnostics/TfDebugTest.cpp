@@ -3,7 +3,12 @@
 #include "diagnostics/CommunicationLogView.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogModel.h"
+#include "diagnostics/LogFindBar.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -50,7 +55,7 @@ TEST_F(TfDebugTest, LayoutAndFirstTabShown) {
                            QStringLiteral("Změny")}));
 
     window.showAndRaise();
-    EXPECT_EQ(window.PageControl1()->currentWidget(), window.reCommunication()->parentWidget());
+    EXPECT_TRUE(window.PageControl1()->currentWidget()->isAncestorOf(window.reCommunication()));
     EXPECT_EQ(window.VSTDeviceXML()->headerItem()->text(0), QStringLiteral("Name"));
     EXPECT_EQ(window.VSTDeviceXML()->headerItem()->text(1), QStringLiteral("Value"));
 }
@@ -111,6 +116,47 @@ TEST_F(TfDebugTest, CommunicationLinesKeepTheirOwnColours) {
     const QColor maroon(128, 0, 0), green(0, 128, 0);
     EXPECT_EQ(lineColours(*window.reCommunication()),
               (std::vector<QColor>{maroon, green, green, green, maroon}));
+}
+
+// Next and previous wrap around; the log's markers and colour digits are not text.
+TEST_F(TfDebugTest, FindsInBothLogsAndCopiesAPage) {
+    TfDebug window(log);
+    log.LogInfo("Start aplikace");
+    log.LogColor(0x00FF00, "Vytvoren prvek :fMain");
+    log.LogInfo("Vytvoren prvek :fMain.eIp");
+    log.LogComm(0x000080, "Connecting");
+    log.LogComm(0x008000, QByteArray("<XML>\r\n<NET ip=\"1\"/>\r\n</XML>"));
+    log.LogComm(0x000080, "Connect");
+    window.showAndRaise();
+
+    LogFindBar& logFind = *window.logFind();
+    logFind.open();
+    logFind.field()->setText(QStringLiteral("vytvoren"));
+    logFind.findNext(false);
+    EXPECT_EQ(window.LogListBox()->currentIndex().row(), 1);
+    logFind.findNext(false);
+    EXPECT_EQ(window.LogListBox()->currentIndex().row(), 2);
+    logFind.findNext(false);
+    EXPECT_EQ(window.LogListBox()->currentIndex().row(), 1);
+    logFind.field()->setText(QStringLiteral("00FF00"));
+    logFind.findNext(true);
+    EXPECT_EQ(logFind.result()->text(), QStringLiteral("nenalezeno"));
+
+    LogFindBar& commFind = *window.communicationFind();
+    commFind.field()->setText(QStringLiteral("connect"));
+    commFind.findNext(true);
+    EXPECT_EQ(window.reCommunication()->textCursor().blockNumber(), 4);
+    commFind.findNext(true);
+    EXPECT_EQ(window.reCommunication()->textCursor().blockNumber(), 0);
+    EXPECT_EQ(window.reCommunication()->textCursor().selectedText(), QStringLiteral("Connect"));
+
+    commFind.copyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("14:05:07 - Connecting\n14:05:07 - <XML>\n<NET ip=\"1\"/>\n</XML>\n"
+                             "14:05:07 - Connect"));
+    logFind.copyAll();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(
+        QStringLiteral("14:05:07 - Start aplikace\n14:05:07 - Vytvoren prvek :fMain\n")));
 }
 
 TEST_F(TfDebugTest, ScriptFunctionEntriesShowTheirOwnBodies) {
