@@ -133,7 +133,7 @@ report memory_check_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
 gui="$work/gui.sh"
 cat >"$gui" <<'GUI'
 #!/usr/bin/env bash
-# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | flood | memory
+# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | idlewait | flood | memory
 set -euo pipefail
 cd "$WORK"
 program=("$BUILD/bin/konfidor" --address 127.0.0.1 --port "$PORT" --password demo "$@")
@@ -142,12 +142,29 @@ program=("$BUILD/bin/konfidor" --address 127.0.0.1 --port "$PORT" --password dem
     -o "$WORK/poll.trace" "${program[@]}")
 "${program[@]}" >/dev/null 2>&1 &
 pid=$!
+# The CPU time the scheduler gave the program's threads over SECONDS_IDLE, in percent
+# of one core. The tick counts in /proc charge a whole tick to whoever runs when it
+# strikes: on these machines they showed 4 to 28 ticks where the program ran 3.3
+# ticks' worth.
+cpu_percent() {
+    perf stat -x, -e task-clock -p "$pid" -o "$WORK/task-clock" -- sleep "$SECONDS_IDLE" \
+        >/dev/null 2>&1
+    awk -F, -v s="$SECONDS_IDLE" '$3 == "task-clock" { printf "%.2f", $1 / 10 / s }' \
+        "$WORK/task-clock"
+}
 main=$(xdotool search --sync --onlyvisible --name '^Konfidor$' | head -1)
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 start=$(date +%s%N)
 pressed=$(date +%s.%N)
 # Offline the sheet comes by itself; otherwise "Připojit" is the default button.
 [ "$GUI_MODE" = memory ] || xdotool key Return
+# A device that never says a word: the wait dialog stays, counting the seconds.
+if [ "$GUI_MODE" = idlewait ]; then
+    sleep 1
+    cpu_percent
+    kill "$pid" 2>/dev/null || true
+    exit 0
+fi
 # xdotool's own --sync looks only twice a second.
 until xdotool search --onlyvisible --name 'DEMO-485' >/dev/null 2>&1; do sleep 0.01; done
 shown=$(date +%s%N)
@@ -182,13 +199,7 @@ idle | idlebox)
     xdotool mousemove 540 325 click 1
     sleep 1
     [ "$GUI_MODE" = idlebox ] && { xdotool key Return; sleep 2; }
-    # The CPU time the scheduler gave the program's threads. The tick counts in
-    # /proc charge a whole tick to whoever runs when it strikes: on these machines
-    # they showed 4 to 28 ticks where the program ran 3.3 ticks' worth.
-    perf stat -x, -e task-clock -p "$pid" -o "$WORK/task-clock" -- sleep "$SECONDS_IDLE" \
-        >/dev/null 2>&1
-    awk -F, -v s="$SECONDS_IDLE" '$3 == "task-clock" { printf "%.2f", $1 / 10 / s }' \
-        "$WORK/task-clock" ;;
+    cpu_percent ;;
 esac
 kill "$pid" 2>/dev/null || true
 GUI
@@ -206,6 +217,10 @@ report idle_cpu_modal_sheet "${idle}%" "-" "$idle" "< 0.5"
 start_device --reset-delay 600000
 idle=$(run_gui idlebox)
 report idle_cpu_message_box "${idle}%" "-" "$idle" "< 0.5"
+# Up to the first keep-alive (10 s), which tells the operator of the silence.
+start_device --silent-after 0
+idle=$(idle_seconds=7 run_gui idlewait)
+report idle_cpu_wait_dialog "${idle}%" "-" "$idle" "< 0.5"
 
 times=()
 for _ in 1 2 3 4 5; do

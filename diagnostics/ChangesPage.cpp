@@ -201,12 +201,13 @@ void ChangesPage::showRows(const std::vector<SettingChange>& rows) {
         views_->setCurrentWidget(emptyText_);
     }
     status_->setText(
-        storedFile_.isEmpty()
-            ? QStringLiteral("Změněno %1 z %2 nastavení.").arg(changed).arg(rows.size())
-            : QStringLiteral("%1: jinak %2 z %3 nastavení.")
-                  .arg(fileName)
-                  .arg(changed)
-                  .arg(rows.size()));
+        loadedNote_ +
+        (storedFile_.isEmpty()
+             ? QStringLiteral("Změněno %1 z %2 nastavení.").arg(changed).arg(rows.size())
+             : QStringLiteral("%1: jinak %2 z %3 nastavení.")
+                   .arg(fileName)
+                   .arg(changed)
+                   .arg(rows.size())));
 }
 
 QWidget* ChangesPage::shownView() const {
@@ -224,6 +225,7 @@ void ChangesPage::saveConfiguration(const QString& file) {
 }
 
 void ChangesPage::compareWith(const QString& storedFile) {
+    loadedNote_.clear();
     storedFile_ = storedFile;
     documentChanged_ = true;
     refresh();
@@ -239,17 +241,15 @@ void ChangesPage::loadEdits(const QString& file) {
         status_->setText(QStringLiteral("Soubor nelze načíst: %1").arg(e.message()));
         return;
     }
+    const QString fileName = QFileInfo(file).fileName();
+    loadedNote_ = refused.isEmpty() ? QStringLiteral("Načteno ze souboru %1. ").arg(fileName)
+                                    : QStringLiteral("Načteno ze souboru %1, %2 hodnot nepřijato. ")
+                                          .arg(fileName)
+                                          .arg(refused.size());
     documentChanged_ = true;
     refresh();
-    const QString fileName = QFileInfo(file).fileName();
-    if (refused.isEmpty()) {
-        status_->setText(QStringLiteral("Načteno ze souboru %1. ").arg(fileName) + status_->text());
+    if (refused.isEmpty())
         return;
-    }
-    status_->setText(QStringLiteral("Načteno ze souboru %1, %2 hodnot nepřijato. ")
-                         .arg(fileName)
-                         .arg(refused.size()) +
-                     status_->text());
     OperatorDialogs::current().showNotice(
         QStringLiteral("Ze souboru %1 list nepřijal tyto hodnoty:\n\n%2")
             .arg(fileName, refused.join(u'\n')));

@@ -75,6 +75,8 @@ private:
 
     Source source_;
     QString storedFile_;
+    // Which file the values were last loaded from, shown until another comparison.
+    QString loadedNote_;
     bool documentChanged_ = true;
     CoalescedCall refresh_;
     QStackedWidget* views_ = nullptr;

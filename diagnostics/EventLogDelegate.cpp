@@ -30,6 +30,12 @@ void EventLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect textRect = option.rect.adjusted(0, 1, 0, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                       Win1250::toWide(look.shownText));
+    // An entry keeps its kind's colour when selected; a frame shows the selection,
+    // also while the focus is elsewhere (in the find bar).
+    if (selected && look.background) {
+        painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 2));
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+    }
     painter->restore();
 
     if (option.state.testFlag(QStyle::State_HasFocus)) {

@@ -63,9 +63,11 @@ void TCustomForm::Show() {
 
 void TCustomForm::FocusFirstControl() {
     QWidget* window = Widget();
+    // A page control's tabs are no control of the sheet: its first field is.
     const auto takes = [window](QWidget* w) {
         return w && w != window && window->isAncestorOf(w) && w->isVisibleTo(window) &&
-               w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+               w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->inherits("QTabWidget") &&
+               !w->inherits("QTabBar");
     };
     QWidget* target = window->focusWidget();
     if (!takes(target)) {
@@ -77,8 +79,12 @@ void TCustomForm::FocusFirstControl() {
             }
         }
     }
-    if (target)
-        target->setFocus(Qt::TabFocusReason);
+    if (!target)
+        return;
+    target->setFocus(Qt::TabFocusReason);
+    // Drawn as after Tab also when the window manager activates the window later,
+    // which hands the focus on without that reason.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TCustomForm::Hide() {

@@ -95,12 +95,20 @@ TEST_F(OperatorMemoryTest, UnsentEditsAreKeptAsADraftAndLoadAgain) {
     startWithSampleSheet(device);
 
     std::vector<SettingChange> edited;
-    connectAndActInModalSheet([&](TForm&) {
+    QWidget* focused = nullptr;
+    QWidget* firstControl = nullptr;
+    connectAndActInModalSheet([&](TForm& sheet) {
+        focused = sheet.Widget()->focusWidget();
+        firstControl = qobject_cast<TControl*>(session().FindSheetComponent("cDHCP"))->Widget();
         SetPropValue(session().FindSheetComponent("eIP"), "Text", Variant::fromText("127.0.0.9"));
         edited = changedSettings(session());
         session().Disconnect();
         return true;
     });
+    // The sheet's first control has the focus.
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == firstControl || firstControl->isAncestorOf(focused))
+        << focused->metaObject()->className();
     ASSERT_FALSE(edited.empty());
     ASSERT_TRUE(historyKinds().contains(QStringLiteral("draft")))
         << historyKinds().join(u' ').toStdString();
