@@ -16,7 +16,7 @@ namespace {
 // What the program does with a command line: the mode decides which options it
 // can use. Every option says which modes take it; an option set outside them is
 // refused, so that nobody takes an option that did nothing for one that worked.
-enum Mode : unsigned { Window = 1, Check = 2, Lint = 4, Connecting = Window | Check };
+enum Mode : unsigned { Window = 1, Check = 2, Lint = 4, Preview = 8, Connecting = Window | Check };
 
 struct KnownOption {
     const char* name;
@@ -42,19 +42,16 @@ const KnownOption Options[] = {
     {"port", "port", "TCP port of the device (default 9999).", Connecting},
     {"sheets", "dir", "Look for sheet files in this directory only.", Connecting},
     {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
-    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.",
-     Check},
+    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check},
     {"run", "text", "With --check: run this script text (repeatable).", Check},
     {"fire", "name.event", "With --check: fire the event of a sheet widget (repeatable).", Check},
     {"answer", "yes|no", "With --check: the answer to every question, yes or no (default no).",
      Check},
     {"stay", "seconds", "With --check: keep a live connection open this long after the steps.",
      Check},
-    {"log-file", "file", "Append every log entry and communication line to this file.",
-     Connecting},
+    {"log-file", "file", "Append every log entry and communication line to this file.", Connecting},
     {"save", "file", "Where \"Set\" without a connection saves the configuration.", Connecting},
-    {"history", "dir", "Keep the configurations received and sent in this directory.",
-     Connecting},
+    {"history", "dir", "Keep the configurations received and sent in this directory.", Connecting},
     {"compare", "file",
      "With --check: print how the device's configuration differs from this stored one, and exit.",
      Check},
@@ -86,9 +83,15 @@ const KnownOption Options[] = {
      "error|warning|note: TEXT and exit (0 none or notes only, 1 warnings, 2 errors, 3 a command "
      "line it cannot use).",
      Lint},
-    {"device", "file", "With --lint: check the bindings against this device configuration "
-                       "(repeatable).",
-     Lint},
+    {"device", "file",
+     "With --lint: check the bindings against this device configuration (repeatable). With "
+     "--preview: build the sheet against it.",
+     Lint | Preview},
+    {"preview", "sheet",
+     "Build this sheet file as the offline mode does and again on every save of it or of "
+     "--device, with the linter's findings beside it; \"Set\" shows what it would send and "
+     "sends nothing. Never connects to a device.",
+     Preview},
     {"lint-format", "format", "With --lint: text (default) or json.", Lint},
     {"lint-notes", "yes|no",
      "With --lint: yes (default) or no, whether to report notes: designer properties without "
@@ -105,6 +108,8 @@ QString modesText(unsigned modes) {
         where << QStringLiteral("with --check");
     if (modes & Lint)
         where << QStringLiteral("with --lint");
+    if (modes & Preview)
+        where << QStringLiteral("with --preview");
     return where.join(QStringLiteral(" or "));
 }
 
@@ -165,7 +170,8 @@ struct Parser {
             QStringLiteral("Configuration client for network converters. The switch \"//debug\" "
                            "(or \"-/debug\") works like --debug."));
         for (const KnownOption& known : Options) {
-            QCommandLineOption option(QString::fromLatin1(known.name), QString::fromUtf8(known.help));
+            QCommandLineOption option(QString::fromLatin1(known.name),
+                                      QString::fromUtf8(known.help));
             if (known.valueName)
                 option.setValueName(QString::fromLatin1(known.valueName));
             parser.addOption(option);
@@ -205,9 +211,8 @@ void readPassword(const Parser& parsed, StartOptions& options) {
 void readLint(const Parser& parsed, StartOptions& options) {
     options.lintFiles = parsed.parser.positionalArguments();
     options.lintDevices = parsed.values("device");
-    options.lintJson =
-        choiceOf(QStringLiteral("lint-format"), parsed.value("lint-format"),
-                 {QStringLiteral("text"), QStringLiteral("json")}) == 1;
+    options.lintJson = choiceOf(QStringLiteral("lint-format"), parsed.value("lint-format"),
+                                {QStringLiteral("text"), QStringLiteral("json")}) == 1;
     options.lintNotes = choiceOf(QStringLiteral("lint-notes"), parsed.value("lint-notes"),
                                  {QStringLiteral("yes"), QStringLiteral("no")}) == 0;
     if (options.lintFiles.isEmpty())
@@ -264,8 +269,9 @@ StartOptions parse(const QStringList& arguments) {
         // The parser runs before the application object exists, so it names the
         // program itself.
         options.helpText = parsed.parser.helpText().replace(
-            QStringLiteral("<executable_name>"),
-            arguments.isEmpty() ? QStringLiteral("konfidor") : QFileInfo(arguments.first()).fileName());
+            QStringLiteral("<executable_name>"), arguments.isEmpty()
+                                                     ? QStringLiteral("konfidor")
+                                                     : QFileInfo(arguments.first()).fileName());
         return options;
     }
     if (parsed.parser.isSet(parsed.version)) {
@@ -275,9 +281,12 @@ StartOptions parse(const QStringList& arguments) {
 
     options.lint = parsed.isSet("lint");
     options.check = parsed.isSet("check");
+    const bool preview = parsed.isSet("preview");
     if (options.lint && options.check)
         throw Error(QStringLiteral("--check and --lint exclude each other"));
-    const Mode mode = options.lint ? Lint : options.check ? Check : Window;
+    if (preview && (options.lint || options.check))
+        throw Error(QStringLiteral("--preview excludes --check and --lint"));
+    const Mode mode = options.lint ? Lint : options.check ? Check : preview ? Preview : Window;
     // Automation must not take a mistyped option for one that did nothing.
     if (mode != Window && !options.ignoredOptions.isEmpty())
         throw Error(QStringLiteral("unknown options: %1")
@@ -289,7 +298,8 @@ StartOptions parse(const QStringList& arguments) {
         options.address = parsed.value("address");
     readPassword(parsed, options);
     if (parsed.isSet("port"))
-        options.port = static_cast<quint16>(numberOf(QStringLiteral("port"), parsed.value("port"), 1, 65535));
+        options.port =
+            static_cast<quint16>(numberOf(QStringLiteral("port"), parsed.value("port"), 1, 65535));
     options.sheetDirectory = parsed.value("sheets");
     options.offlineFile = parsed.value("offline");
     options.logFile = parsed.value("log-file");
@@ -300,6 +310,13 @@ StartOptions parse(const QStringList& arguments) {
         options.action = StartOptions::Action::ForgetDevices;
     if (mode == Lint)
         readLint(parsed, options);
+    if (mode == Preview) {
+        options.previewFile = parsed.value("preview");
+        const QStringList devices = parsed.values("device");
+        if (devices.size() > 1)
+            throw Error(QStringLiteral("--preview takes one --device"));
+        options.previewDevice = devices.value(0);
+    }
     if (mode == Check)
         readCheck(parsed, forParser, options);
     return options;

@@ -28,27 +28,10 @@ std::optional<QByteArray> readFile(const QString& file, std::vector<LintFinding>
     return input.readAll();
 }
 
-QString severityName(Severity severity) {
-    switch (severity) {
-    case Severity::Error:
-        return QStringLiteral("error");
-    case Severity::Warning:
-        return QStringLiteral("warning");
-    case Severity::Note:
-        break;
-    }
-    return QStringLiteral("note");
-}
-
 QByteArray asText(const std::vector<LintFinding>& findings) {
     QByteArray text;
     for (const LintFinding& finding : findings)
-        text += QStringLiteral("%1:%2:%3: %4: %5\n")
-                    .arg(finding.file)
-                    .arg(finding.line)
-                    .arg(finding.column)
-                    .arg(severityName(finding.severity), finding.text)
-                    .toUtf8();
+        text += (finding.file + u':' + FindingText(finding) + u'\n').toUtf8();
     return text;
 }
 
@@ -58,7 +41,7 @@ QByteArray asJson(const std::vector<LintFinding>& findings) {
         array.append(QJsonObject{{QStringLiteral("file"), finding.file},
                                  {QStringLiteral("line"), finding.line},
                                  {QStringLiteral("column"), finding.column},
-                                 {QStringLiteral("severity"), severityName(finding.severity)},
+                                 {QStringLiteral("severity"), SeverityName(finding.severity)},
                                  {QStringLiteral("message"), finding.text}});
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }

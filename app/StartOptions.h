@@ -28,6 +28,12 @@ struct StartOptions {
     // Where the configurations received and sent are kept; empty: the user's data
     // directory.
     QString historyDirectory;
+    // --preview: the sheet file, and the device configuration it is built against
+    // (empty: one made up from the sheet's bindings).
+    QString previewFile;
+    QString previewDevice;
+    // Build this sheet file, whatever the sheet directories hold; empty: search them.
+    QString sheetFile;
     // With --check: the file for support written at the end; empty: none.
     QString supportFile;
     // The text --help prints.

@@ -11,6 +11,7 @@
 #include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
+#include "app/preview/PreviewMode.h"
 #include "app/recent/RecentDevices.h"
 
 #include <QApplication>
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     QtTranslations::installCzech(app);
     SetUpApplicationStyle(app);
     QApplication::setWindowIcon(programIcon());
+    if (!options.previewFile.isEmpty())
+        return PreviewMode::run(options);
 
     try {
         if (options.check)

@@ -53,7 +53,10 @@ void LoadSheet(const SheetContext& context, DeviceIdentity& device) {
     device.DeviceVersion = AttributeText(deviceElement, "version");
     device.DeviceType = AttributeText(deviceElement, "type");
 
-    for (const QFileInfo& file : SheetDirectories::firstCandidates(context.SheetDirectories)) {
+    const QFileInfoList files = context.SheetFile.isEmpty()
+                                    ? SheetDirectories::firstCandidates(context.SheetDirectories)
+                                    : QFileInfoList{QFileInfo(context.SheetFile)};
+    for (const QFileInfo& file : files) {
         const QByteArray fileName = Win1250::fromWide(file.fileName());
         context.XML_Sheet.loadFromFile(file.filePath());
         const IXMLNode root = context.XML_Sheet.documentElement();

@@ -27,4 +27,6 @@ struct SheetContext {
     // Told of the matching sheet before it is built (the diagnostics window shows it);
     // may be empty.
     std::function<void(const TXMLDocument&)> ShowSheetXML;
+    // One sheet file to use instead of searching the directories; empty: search.
+    QString SheetFile = {};
 };

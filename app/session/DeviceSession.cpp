@@ -43,6 +43,8 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
         [this](const TXMLDocument& document) { view_->showDeviceDocument(document); },
         [this](const TXMLDocument& document) { view_->showSheetDocument(document); },
         applyEnvironment());
+    if (!options.sheetFile.isEmpty())
+        sheets_->useSheetFile(options.sheetFile);
     changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);
 }
 
@@ -181,7 +183,10 @@ void DeviceSession::LoadOffline(const QString& fileName) {
     QFile stored(fileName);
     if (!stored.open(QIODevice::ReadOnly))
         throw Error(stored.errorString());
-    const QByteArray bytes = stored.readAll();
+    LoadOfflineBytes(stored.readAll(), fileName);
+}
+
+void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fileName) {
     received_.take(bytes);
     XML_Device.setFileName(fileName);
     XML_Device.loadFromBytes(bytes);

@@ -47,6 +47,8 @@ public:
     // Loads a stored device configuration into XML_Device and builds its sheet, as
     // if the device had sent it. Raises when the file does not load.
     void LoadOffline(const QString& fileName);
+    // The same for a configuration's bytes; `fileName` names where they came from.
+    void LoadOfflineBytes(const QByteArray& bytes, const QString& fileName);
     // Makes the stored configuration `file` the device document and sends it as
     // "Set" sends one, waiting for the device's confirmation and asking as "Set" does.
     void RestoreConfiguration(const QString& file);

@@ -33,6 +33,8 @@ public:
               ApplyEnvironment applyEnvironment);
 
     void LoadSheet();
+    // Builds this sheet file from now on instead of searching the sheet directories.
+    void useSheetFile(const QString& file) { context_.SheetFile = file; }
     QObject* FindSheetComponent(const QByteArray& name);
     bool UnregisterSheetComponent(QObject* component);
     void DestroySheetComponents();

@@ -92,4 +92,10 @@ void deleteWhenIdle(QObject* object) {
     schedulePurge();
 }
 
+void deleteFreedNow() {
+    // What a deletion frees in turn is deleted too.
+    while (inUseDepth == 0 && !graveyard().empty())
+        purge();
+}
+
 } // namespace EventDispatch

@@ -59,5 +59,8 @@ public:
 
 // Deletes the object once no component code is running; never at once.
 void deleteWhenIdle(QObject* object);
+// Deletes what waits for that now, when no component code is running (else it
+// stays for later): for a caller that builds anew and must not meet the old widgets.
+void deleteFreedNow();
 
 } // namespace EventDispatch

@@ -560,6 +560,25 @@ LintFinding parseFailure(const QString& file, const XmlPositions& positions, con
 
 } // namespace
 
+QString SeverityName(LintFinding::Severity severity) {
+    switch (severity) {
+    case Severity::Error:
+        return QStringLiteral("error");
+    case Severity::Warning:
+        return QStringLiteral("warning");
+    case Severity::Note:
+        break;
+    }
+    return QStringLiteral("note");
+}
+
+QString FindingText(const LintFinding& finding) {
+    return QStringLiteral("%1:%2: %3: %4")
+        .arg(finding.line)
+        .arg(finding.column)
+        .arg(SeverityName(finding.severity), finding.text);
+}
+
 std::optional<LintDevice> LintDeviceConfiguration(const QString& file, const QByteArray& bytes,
                                                   std::vector<LintFinding>& findings) {
     XmlPositions positions;

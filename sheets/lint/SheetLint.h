@@ -27,6 +27,11 @@ struct LintDevice {
     IXMLNode root;
 };
 
+// "error", "warning" or "note".
+QString SeverityName(LintFinding::Severity severity);
+// A finding as the linter prints it, without the file: LINE:COLUMN: error|warning|note: TEXT.
+QString FindingText(const LintFinding& finding);
+
 // Reads a device configuration for LintSheet; one that does not load adds its
 // parse error to `findings` and gives none.
 std::optional<LintDevice> LintDeviceConfiguration(const QString& file, const QByteArray& bytes,

@@ -1,0 +1,50 @@
+#include "app/preview/PreviewMode.h"
+
+#include "app/CheckRecords.h"
+#include "app/preview/FindingsPanel.h"
+#include "app/preview/SheetPreview.h"
+#include "platform/EntryGuard.h"
+#include "platform/dialogs/OperatorDialogs.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <cstdio>
+
+namespace {
+
+void print(const QString& line) {
+    std::fputs(line.toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int PreviewMode::run(const StartOptions& options) {
+    // A sheet's failing script ends in the error box, as in the program.
+    const EntryGuard::Reporter previousReporter = EntryGuard::setReporter(errorBoxReporter());
+    const auto restoreReporter = qScopeGuard([&] { EntryGuard::setReporter(previousReporter); });
+    SheetPreview preview(options.previewFile, options.previewDevice);
+    FindingsPanel panel(preview, !options.previewDevice.isEmpty());
+    QObject::connect(&preview, &SheetPreview::built, [](const SheetPreview::Build& build) {
+        for (const LintFinding& finding : build.findings)
+            print(finding.file + u':' + FindingText(finding));
+        print(QStringLiteral("preview: built %1 widgets, %2 errors, %3 warnings%4")
+                  .arg(build.widgets)
+                  .arg(build.errors)
+                  .arg(build.warnings)
+                  .arg(build.stale ? QStringLiteral(" (stale: the last good build stays)")
+                                   : QString()));
+    });
+    QObject::connect(&preview, &SheetPreview::setPressed,
+                     [](const std::vector<SettingChange>& changes) {
+                         print(QStringLiteral("preview: Set would send %1 changes, sent nothing")
+                                   .arg(changes.size()));
+                         for (const SettingChange& change : changes)
+                             print(CheckRecords::changeRecord(change));
+                     });
+    QObject::connect(&panel, &FindingsPanel::closed, qApp, &QCoreApplication::quit);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    panel.show();
+    preview.rebuild();
+    return QApplication::exec();
+}
