@@ -10,6 +10,7 @@
 #include "sheets/SheetContext.h"
 #include "sheets/TScriptNodeObject.h"
 #include "tests/sheets/SheetScriptRig.h"
+#include "bench/BenchSheet.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,36 +23,9 @@
 
 namespace {
 
-constexpr int Pages = 5;
-constexpr int RowsPerPage = 49;
-
-QByteArray SheetText() {
-    QByteArray text = R"(<S type="B" version="1"><Form Name="fBench" Caption="Bench" )"
-                      R"(ClientWidth="640" ClientHeight="520"><PageControl Name="pc" Left="8" )"
-                      R"(Top="8" Width="624" Height="470">)";
-    for (int page = 0; page < Pages; ++page) {
-        text += QByteArray(R"(<TabSheet Name="ts%1" Caption="Strana %1">)")
-                    .replace("%1", QByteArray::number(page));
-        for (int row = 0; row < RowsPerPage; ++row) {
-            const QByteArray id = QByteArray::number(page * 100 + row);
-            const QByteArray top = QByteArray::number(8 + row * 9);
-            text += R"(<Label Name="l)" + id + R"(" Left="8" Top=")" + top +
-                    R"(" Caption="Hodnota )" + id + R"(:"/>)";
-            text += R"(<Edit Name="e)" + id + R"(" Left="160" Top=")" + top +
-                    R"(" Width="120" Text=")" + id + R"("/>)";
-        }
-        text += "</TabSheet>";
-    }
-    text += "</PageControl>";
-    for (int button = 0; button < 3; ++button)
-        text += R"(<Button Name="b)" + QByteArray::number(button) + R"(" Left=")" +
-                QByteArray::number(400 + button * 80) + R"(" Top="488" Caption="Tlacitko"/>)";
-    return text + "</Form></S>";
-}
-
 void SheetBuilder(benchmark::State& state) {
     RegisterSheetClasses();
-    const QByteArray text = SheetText();
+    const QByteArray text = BenchSheet::SheetText();
     TXMLDocument device;
     TXMLDocument sheet;
     SheetRegistry registry;
@@ -90,11 +64,11 @@ QByteArray UiText() {
                     "<widget class=\"QWidget\" name=\"fBench\">" +
                     geometry(0, 0, 640, 520) + string("windowTitle", "Bench") +
                     "<widget class=\"QTabWidget\" name=\"pc\">" + geometry(8, 8, 624, 470);
-    for (int page = 0; page < Pages; ++page) {
+    for (int page = 0; page < BenchSheet::Pages; ++page) {
         const QByteArray p = QByteArray::number(page);
         ui += "<widget class=\"QWidget\" name=\"ts" + p +
               "\"><attribute name=\"title\"><string>Strana " + p + "</string></attribute>";
-        for (int row = 0; row < RowsPerPage; ++row) {
+        for (int row = 0; row < BenchSheet::RowsPerPage; ++row) {
             const QByteArray id = QByteArray::number(page * 100 + row);
             const int top = 8 + row * 9;
             ui += "<widget class=\"QLabel\" name=\"l" + id + "\">" + geometry(8, top, 140, 13) +

@@ -75,6 +75,16 @@ done
 ours=$(bench_ms SheetBuilder "$work"/sheet.*.csv)
 peer=$(bench_ms UiLoader "$work"/sheet.*.csv)
 report sheet_build_500_widgets "${ours}ms" "QUiLoader ${peer}ms" "$(ratio "$ours" "$peer")" "<= 1.0"
+# The author's preview: a rebuild (the last build torn down, the text linted and
+# built anew) against the builder's own figure, and what 200 rebuilds keep.
+sheet_ms=$ours
+rebuild_ms=$("$build_dir/bench/konfidor_bench_preview" rebuild 2>/dev/null | awk '{ print $1 }')
+report preview_rebuild_500_widgets "${rebuild_ms}ms" "build ${sheet_ms}ms" \
+    "$(ratio "$rebuild_ms" "$sheet_ms")" "<= 2.0"
+read -r first_kb last_kb < <("$build_dir/bench/konfidor_bench_preview" memory \
+    "$root/examples/demo-485.xml" "$root/examples/demo-485-device.xm" 200 2>/dev/null)
+report preview_memory_200_rebuilds "+$((last_kb - first_kb))kB" "first build ${first_kb}kB" \
+    "$((last_kb - first_kb))" "<= 5120"
 ours=$(bench_ms TXMLDocumentLoad "$work"/xml.*.csv)
 peer=$(bench_ms QDomDocumentSetContent "$work"/xml.*.csv)
 report load_1mb_configuration "${ours}ms" "QDomDocument ${peer}ms" "$(ratio "$ours" "$peer")" "<= 0.5"

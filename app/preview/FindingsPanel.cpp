@@ -24,7 +24,7 @@ FindingsPanel::FindingsPanel(SheetPreview& preview, bool deviceGiven)
     status_->setWordWrap(true);
     for (QPlainTextEdit* text : {findings_, setRecords_}) {
         text->setReadOnly(true);
-        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     }
     setRecords_->setPlaceholderText(

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QScreen>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,11 @@ int PreviewMode::run(const StartOptions& options) {
                      });
     QObject::connect(&panel, &FindingsPanel::closed, qApp, &QCoreApplication::quit);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // At the screen's right edge, beside the sheet's windows, which open centred.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        panel.move(room.right() - panel.width() - 24, room.top() + 24);
+    }
     panel.show();
     preview.rebuild();
     return QApplication::exec();

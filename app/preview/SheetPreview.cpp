@@ -177,7 +177,7 @@ void SheetPreview::rebuild() {
 void SheetPreview::rememberWindows() {
     if (debug_) {
         debugShown_ = debug_->isVisible();
-        debugPlace_ = debug_->pos();
+        debugPlace_ = debug_->geometry().topLeft();
         debugPage_ = debug_->PageControl1()->currentIndex();
     }
     if (!session_)
@@ -185,7 +185,7 @@ void SheetPreview::rememberWindows() {
     for (const TSheetComponent& entry : session_->sheets().registry().Entries()) {
         if (auto* form = qobject_cast<TCustomForm*>(entry.Component);
             form && form->Widget()->isVisible())
-            windowPlaces_.insert(form->Name(), form->Widget()->pos());
+            windowPlaces_.insert(form->Name(), form->Widget()->geometry().topLeft());
         else if (auto* pages = qobject_cast<TPageControl*>(entry.Component))
             pages_.insert(pages->Name(), pages->TabIndex());
     }
@@ -227,8 +227,9 @@ void SheetPreview::restoreWindows() {
     for (const TSheetComponent& entry : session_->sheets().registry().Entries()) {
         if (auto* form = qobject_cast<TCustomForm*>(entry.Component)) {
             const auto place = windowPlaces_.constFind(form->Name());
+            // The place within the frame: a window manager's frame does not creep in.
             if (place != windowPlaces_.cend() && form->Widget()->isVisible())
-                form->Widget()->move(*place);
+                form->Widget()->setGeometry(QRect(*place, form->Widget()->size()));
         } else if (auto* pages = qobject_cast<TPageControl*>(entry.Component)) {
             const auto page = pages_.constFind(pages->Name());
             if (page != pages_.cend() && *page >= 0 && *page < pages->PageCount())
@@ -236,7 +237,7 @@ void SheetPreview::restoreWindows() {
         }
     }
     if (debug_ && debugShown_) {
-        debug_->move(debugPlace_);
+        debug_->setGeometry(QRect(debugPlace_, debug_->size()));
         if (debugPage_ >= 0)
             debug_->PageControl1()->setCurrentIndex(debugPage_);
     }
