@@ -7,9 +7,9 @@
 #include "app/session/HeadlessView.h"
 #include "app/support/SupportFile.h"
 #include "diagnostics/log/DiagnosticLog.h"
-#include "link/DeviceLink.h"
 #include "link/AutoResetSignal.h"
 #include "link/ConfigurationIdentity.h"
+#include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
@@ -18,14 +18,16 @@
 #include "platform/components/EventTypes.h"
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
+#include "script/TScript.h"
 #include "sheets/SetSetting.h"
 #include "sheets/SettingChanges.h"
-#include "script/TScript.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
@@ -123,15 +125,17 @@ int CheckMode::run() {
         print(CheckRecords::logRecord(record));
     });
     report_.address = options_.address;
+    session.setBuildSheets(!options_.info);
     if (!obtainConfiguration(session))
         return finish(NoConfiguration);
+    if (options_.info)
+        return printInfo(session);
     // Only the report needs it: reading the device's identity parses the received
     // configuration once more, which a plain check has no use for (70 MB more for
     // a 6.2 MB configuration).
     if (options_.json)
         noteDevice(session);
-    session.setApplyAnswerObserver(
-        [this](ApplyOutcome outcome) { answer_ = outcome; });
+    session.setApplyAnswerObserver([this](ApplyOutcome outcome) { answer_ = outcome; });
     settle();
     if (!options_.compareFile.isEmpty())
         return compareConfiguration(session);
@@ -145,9 +149,9 @@ int CheckMode::run() {
     }
     if (!session.sheets().sheetMatchesDevice()) {
         const DeviceIdentity& device = session.sheets().device();
-        report_.messages.append(QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                                    .arg(Win1250::toWide(device.DeviceType),
-                                         Win1250::toWide(device.DeviceVersion)));
+        report_.messages.append(
+            QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
+                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion)));
         return finish(NoSheet);
     }
     session.setApplyReview([this](const std::vector<SettingChange>& changes) {
@@ -203,13 +207,42 @@ void CheckMode::sendRequestedSettings(DeviceSession& session) {
         return;
     DeviceSession& main = session;
     bool differs = false;
-    EntryGuard::guardEntry([&] {
-        differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty();
-    });
+    EntryGuard::guardEntry(
+        [&] { differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty(); });
     if (!differs || !main.link().connected())
         return;
     EntryGuard::guardEntry([&main] { main.mainScript().Run(QByteArrayLiteral("Set;")); });
     settle();
+}
+
+// The device's identity and every setting of its configuration, named as --set
+// and the change records name them; the sheet is never built.
+int CheckMode::printInfo(DeviceSession& session) {
+    const IXMLNode root = session.receivedConfiguration();
+    const ConfigurationIdentity device = IdentityOf(root);
+    const std::vector<SettingChange> settings = CompareSettings(IXMLNode(), root);
+    session.Disconnect();
+    settle();
+    if (!options_.json) {
+        for (const SettingChange& setting : settings)
+            print(QStringLiteral("setting: %1=%2")
+                      .arg(setting.setting,
+                           CheckRecords::escaped(setting.after.value_or(QString()))));
+        return Passed;
+    }
+    QJsonObject values;
+    for (const SettingChange& setting : settings)
+        values.insert(setting.setting, setting.after.value_or(QString()));
+    const QJsonObject info{
+        {QStringLiteral("device"), QJsonObject{{QStringLiteral("type"), device.type},
+                                               {QStringLiteral("version"), device.version},
+                                               {QStringLiteral("serial"), device.serial},
+                                               {QStringLiteral("name"), device.name},
+                                               {QStringLiteral("address"), options_.address},
+                                               {QStringLiteral("port"), options_.port}}},
+        {QStringLiteral("settings"), values}};
+    std::fputs(QJsonDocument(info).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+    return Passed;
 }
 
 int CheckMode::finish(int status) {
@@ -258,7 +291,8 @@ QString loadConfiguration(TXMLDocument& document, const QString& file) {
 int CheckMode::restoreConfiguration(DeviceSession& session) {
     DeviceSession& main = session;
     TXMLDocument stored;
-    if (const QString problem = loadConfiguration(stored, options_.restoreFile); !problem.isEmpty()) {
+    if (const QString problem = loadConfiguration(stored, options_.restoreFile);
+        !problem.isEmpty()) {
         OperatorDialogs::current().showError(problem);
         return NoConfiguration;
     }
@@ -289,9 +323,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     for (const SettingChange& change : report_.changes)
         print(CheckRecords::changeRecord(change));
     if (!options_.diffOnly) {
-        EntryGuard::guardEntry([&] {
-            main.RestoreConfiguration(options_.restoreFile);
-        });
+        EntryGuard::guardEntry([&] { main.RestoreConfiguration(options_.restoreFile); });
         settle();
         // As after "Set": the operator's yes logs in again, and the device's new
         // configuration comes (and is kept) before the run ends.

@@ -48,6 +48,7 @@ private:
     void sendRequestedSettings(DeviceSession& session);
     // The exit status, with the JSON report printed when one was asked for.
     int finish(int status);
+    int printInfo(DeviceSession& session);
     void noteDevice(DeviceSession& session);
     // --set, --settings and --json decide the status by how the device answered.
     bool automation() const { return options_.json || !options_.settings.isEmpty(); }

@@ -16,7 +16,14 @@ namespace {
 // What the program does with a command line: the mode decides which options it
 // can use. Every option says which modes take it; an option set outside them is
 // refused, so that nobody takes an option that did nothing for one that worked.
-enum Mode : unsigned { Window = 1, Check = 2, Lint = 4, Preview = 8, Connecting = Window | Check };
+enum Mode : unsigned {
+    Window = 1,
+    Check = 2,
+    Lint = 4,
+    Preview = 8,
+    Scan = 16,
+    Connecting = Window | Check
+};
 
 struct KnownOption {
     const char* name;
@@ -38,8 +45,8 @@ const KnownOption Options[] = {
     {"password-file", "file",
      "The device password: the first line of this file, which only its owner may read. The "
      "environment variable KONFIDOR_PASSWORD gives it too.",
-     Connecting},
-    {"port", "port", "TCP port of the device (default 9999).", Connecting},
+     Connecting | Scan},
+    {"port", "port", "TCP port of the device (default 9999).", Connecting | Scan},
     {"sheets", "dir", "Look for sheet files in this directory only.", Connecting},
     {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
     {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check},
@@ -70,8 +77,23 @@ const KnownOption Options[] = {
      "With --check: the settings of a file of NODE.attribute=VALUE lines (UTF-8, # comments), as "
      "many --set before those given.",
      Check},
-    {"json", nullptr, "With --check: print one JSON report at the end instead of the records.",
+    {"json", nullptr,
+     "With --check: print one JSON report at the end instead of the records. With --scan: "
+     "one JSON object a line.",
+     Check | Scan},
+    {"info", nullptr,
+     "With --check: the device's identity and every setting of its configuration "
+     "(NODE.attribute), without building a sheet and without changing anything.",
      Check},
+    {"scan", "range",
+     "Find the converters on these IPv4 addresses (10.0.0.0/24, 10.0.0.10-10.0.0.60, or a "
+     "list; at most 65536), 64 at a time; with a password read each one's identity. Sends "
+     "nothing without a password and never changes anything.",
+     Scan},
+    {"timeout", "seconds",
+     "With --scan: how long each address has to connect and to answer "
+     "(default 2).",
+     Scan},
     {"support-file", "file",
      "With --check: at the end write one file for support (version, platform, both logs, the "
      "configuration received, the documents sent, the sheet, the changes; no password).",
@@ -110,6 +132,8 @@ QString modesText(unsigned modes) {
         where << QStringLiteral("with --lint");
     if (modes & Preview)
         where << QStringLiteral("with --preview");
+    if (modes & Scan)
+        where << QStringLiteral("with --scan");
     return where.join(QStringLiteral(" or "));
 }
 
@@ -194,7 +218,8 @@ void refuseOutOfMode(const Parser& parsed, Mode mode) {
     }
 }
 
-void readPassword(const Parser& parsed, StartOptions& options) {
+// Returns whether a password was given (an option or the environment), not pre-filled.
+bool readPassword(const Parser& parsed, StartOptions& options) {
     if (parsed.isSet("password") && parsed.isSet("password-file"))
         throw Error(QStringLiteral("--password and --password-file exclude each other"));
     // Taken out of the environment whichever source is used.
@@ -206,6 +231,7 @@ void readPassword(const Parser& parsed, StartOptions& options) {
         options.password = parsed.value("password");
     else if (fromEnvironment)
         options.password = environmentPassword;
+    return parsed.isSet("password-file") || parsed.isSet("password") || fromEnvironment;
 }
 
 void readLint(const Parser& parsed, StartOptions& options) {
@@ -233,6 +259,7 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     for (const QString& text : parsed.values("set"))
         options.settings.append(ParseSettingRequest(text));
     options.json = parsed.isSet("json");
+    options.info = parsed.isSet("info");
     options.supportFile = parsed.value("support-file");
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
@@ -286,7 +313,14 @@ StartOptions parse(const QStringList& arguments) {
         throw Error(QStringLiteral("--check and --lint exclude each other"));
     if (preview && (options.lint || options.check))
         throw Error(QStringLiteral("--preview excludes --check and --lint"));
-    const Mode mode = options.lint ? Lint : options.check ? Check : preview ? Preview : Window;
+    const bool scan = parsed.isSet("scan");
+    if (scan && (options.lint || options.check || preview))
+        throw Error(QStringLiteral("--scan excludes --check, --lint and --preview"));
+    const Mode mode = options.lint    ? Lint
+                      : options.check ? Check
+                      : preview       ? Preview
+                      : scan          ? Scan
+                                      : Window;
     // Automation must not take a mistyped option for one that did nothing.
     if (mode != Window && !options.ignoredOptions.isEmpty())
         throw Error(QStringLiteral("unknown options: %1")
@@ -296,7 +330,7 @@ StartOptions parse(const QStringList& arguments) {
     options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
     if (parsed.isSet("address"))
         options.address = parsed.value("address");
-    readPassword(parsed, options);
+    const bool passwordGiven = readPassword(parsed, options);
     if (parsed.isSet("port"))
         options.port =
             static_cast<quint16>(numberOf(QStringLiteral("port"), parsed.value("port"), 1, 65535));
@@ -310,6 +344,21 @@ StartOptions parse(const QStringList& arguments) {
         options.action = StartOptions::Action::ForgetDevices;
     if (mode == Lint)
         readLint(parsed, options);
+    if (mode == Scan) {
+        options.scanRange = parsed.value("scan");
+        options.json = parsed.isSet("json");
+        if (parsed.isSet("timeout")) {
+            bool ok = false;
+            const double seconds = parsed.value("timeout").toDouble(&ok);
+            if (!ok || seconds < 0.1 || seconds > 60)
+                throw Error(QStringLiteral("Invalid value for --timeout: %1 (0.1 to 60)")
+                                .arg(parsed.value("timeout")));
+            options.scanTimeoutMs = int(seconds * 1000);
+        }
+        // Only a password given on purpose logs in: the pre-filled one never does.
+        if (passwordGiven)
+            options.scanPassword = options.password;
+    }
     if (mode == Preview) {
         options.previewFile = parsed.value("preview");
         const QStringList devices = parsed.values("device");

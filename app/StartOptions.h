@@ -28,6 +28,13 @@ struct StartOptions {
     // Where the configurations received and sent are kept; empty: the user's data
     // directory.
     QString historyDirectory;
+    // --scan: the addresses, each one's time-out, and the password that reads each
+    // converter's identity (empty: the scan only finds them).
+    QString scanRange;
+    int scanTimeoutMs = 2000;
+    QString scanPassword;
+    // With --check: the device's identity and settings, no sheet built.
+    bool info = false;
     // --preview: the sheet file, and the device configuration it is built against
     // (empty: one made up from the sheet's bindings).
     QString previewFile;

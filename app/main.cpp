@@ -11,6 +11,7 @@
 #include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
+#include "app/ScanMode.h"
 #include "app/preview/PreviewMode.h"
 #include "app/recent/RecentDevices.h"
 
@@ -69,6 +70,16 @@ int main(int argc, char** argv) {
         print(stderr, QStringLiteral("konfidor: unknown options ignored: %1\n")
                           .arg(options.ignoredOptions.join(QStringLiteral(", "))));
 
+    // The scan shows nothing either.
+    if (!options.scanRange.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        try {
+            return ScanMode::run(options);
+        } catch (const Error& e) {
+            print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
+            return 3;
+        }
+    }
     // The linter builds no widget: it needs no display and no windowing system.
     if (options.lint) {
         QCoreApplication app(argc, argv);

@@ -34,9 +34,9 @@ public:
         std::function<void(const QString& file)> save;
         // Takes a stored configuration's values into the sheet's widgets as the
         // operator's edits; returns what the widgets did not take, one line each.
-        std::function<QStringList(const QString& file)> load;
+        std::function<QStringList(const QString& file)> load = {};
         // Where the file dialog of "Načíst ze souboru…" starts; empty: anywhere.
-        std::function<QString()> loadFolder;
+        std::function<QString()> loadFolder = {};
     };
 
     explicit ChangesPage(QWidget* parent = nullptr);

@@ -209,7 +209,9 @@ void DeviceLink::sendOnLink(const QByteArray& text) {
 
 std::function<bool()> DeviceLink::watchLink() const {
     const QPointer<ClientSocket> connection = link_;
-    return [connection] { return !connection || !connection->active(); };
+    return [connection] {
+        return !connection || !connection->active();
+    };
 }
 
 void DeviceLink::closeConnection(bool release) {

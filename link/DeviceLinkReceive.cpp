@@ -1,8 +1,9 @@
 // The receive handler: splits the device's byte stream into lines and configuration
 // blocks and answers them.
-#include "link/DeviceLink.h"
 #include "link/ClientDeclaration.h"
 #include "link/ConfigurationHistory.h"
+#include "link/DeviceLines.h"
+#include "link/DeviceLink.h"
 #include "link/LinkHost.h"
 #include "link/SessionRecording.h"
 #include "platform/Win1250.h"
@@ -119,17 +120,25 @@ void DeviceLink::takeLine(ClientSocket& socket) {
     host_.logComm(Win1250::toWide(line), CommEntry::Received);
     rxBuffer_.remove(0, length);
 
-    // The first marker found decides.
-    if (line.contains("S*****"))
+    switch (ClassifyDeviceLine(line)) {
+    case DeviceLine::PasswordPrompt:
         socket.sendText("S" + Win1250::fromWide(host_.passwordText()) + "\r");
-    else if (line.contains("S >"))
+        break;
+    case DeviceLine::LoggedIn:
         socket.sendText(QByteArrayLiteral("<XML/>\r"));
-    else if (line.contains("E >"))
+        break;
+    case DeviceLine::WrongPassword:
         handleWrongPassword();
-    else if (line.contains("<!--Prevodnik prenastaven-->"))
+        break;
+    case DeviceLine::Reconfigured:
         signals_.hReconfigured.set();
-    else if (line.contains("<!--Vsechna prenastaveni nebyla provedena-->"))
+        break;
+    case DeviceLine::PartlyApplied:
         signals_.hPartiallyApplied.set();
+        break;
+    case DeviceLine::Other:
+        break;
+    }
 }
 
 // A device that keeps sending without ever completing a line or a block. What it

@@ -176,7 +176,8 @@ void DeviceSession::LoadSheet() {
         view_->changesMayHaveChanged();
         emit sheetLoaded();
     });
-    sheets_->LoadSheet();
+    if (buildSheets_)
+        sheets_->LoadSheet();
 }
 
 void DeviceSession::LoadOffline(const QString& fileName) {

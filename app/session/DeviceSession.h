@@ -79,6 +79,8 @@ public:
     // its connection ends (off for runs without an operator: automation's dry runs
     // would crowd the device's history with drafts).
     void setKeepDrafts(bool keep) { keepDrafts_ = keep; }
+    // Off: a configuration that comes builds no sheet (a run that only reads it).
+    void setBuildSheets(bool build) { buildSheets_ = build; }
     // Keeps the edited document as a draft when the "Změny" list is not empty and it
     // was not sent; one event-log line names the file. Never raises.
     void keepDraftIfEdited();
@@ -181,6 +183,7 @@ private:
     std::vector<int> cursorsBeforeWait_;
     std::vector<SentDocument> sent_;
     bool keepDrafts_ = false;
+    bool buildSheets_ = true;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft

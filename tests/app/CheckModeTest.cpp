@@ -590,13 +590,16 @@ TEST(CheckMode, TheSupportFileHoldsTheRunAndNoPassword) {
     const QString text = QString::fromUtf8(file.readAll());
     for (const QString& part :
          {QStringLiteral("== Program ==\nkonfidor " KONFIDOR_VERSION), QStringLiteral("== Log =="),
-          QStringLiteral("\n12:"), QStringLiteral("Vytvoren prvek :Form\n"), QStringLiteral("== Communication =="),
+          QStringLiteral("Vytvoren prvek :Form\n"), QStringLiteral("== Communication =="),
           QStringLiteral(" - Connect\n"), QStringLiteral("== Konfigurace ze zařízení =="),
           QStringLiteral("serial=\"D485-000731\""), QStringLiteral("== Odeslané dokumenty =="),
           QStringLiteral("name=\"Novy\""), QStringLiteral("== List ==\n"),
           QStringLiteral("demo-485.xml"), QStringLiteral("== Změny ==\nINFO.name: ")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n"
                                          << text.left(3000).toStdString();
+    // Every log entry with its time.
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("\\n\\d{1,2}:\\d\\d:\\d\\d - Soubor"))));
     EXPECT_FALSE(text.contains(QStringLiteral("Tajne-77")));
 }
 

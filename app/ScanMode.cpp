@@ -1,0 +1,98 @@
+#include "app/ScanMode.h"
+
+#include "link/AddressRange.h"
+#include "link/DeviceScan.h"
+#include "platform/Win1250.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+QString jsonLine(const ScanResult& result) {
+    const auto textOrNull = [](const QString& text) {
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    };
+    const QJsonObject object{{QStringLiteral("address"), result.address},
+                             {QStringLiteral("port"), result.port},
+                             {QStringLiteral("found"), result.found},
+                             {QStringLiteral("type"), textOrNull(result.identity.type)},
+                             {QStringLiteral("version"), textOrNull(result.identity.version)},
+                             {QStringLiteral("serial"), textOrNull(result.identity.serial)},
+                             {QStringLiteral("error"), textOrNull(result.error)}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
+}
+
+QString tableLine(const QString& address, const QString& port, const QString& type,
+                  const QString& version, const QString& serial, const QString& note) {
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+               .arg(address, -15)
+               .arg(port, -5)
+               .arg(type, -12)
+               .arg(version, -8)
+               .arg(serial, -16)
+               .arg(note)
+               .trimmed() +
+           u'\n';
+}
+
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+} // namespace
+
+int ScanMode::run(const StartOptions& options) {
+    const std::vector<quint32> addresses = AddressRange::parse(options.scanRange);
+    DeviceScan scan(addresses, options.port, options.scanTimeoutMs,
+                    Win1250::fromWide(options.scanPassword));
+    std::vector<ScanResult> results;
+    const bool progress = isatty(STDERR_FILENO);
+    QObject::connect(&scan, &DeviceScan::found, [&](const ScanResult& result) {
+        results.push_back(result);
+        if (options.json)
+            print(stdout, jsonLine(result));
+    });
+    if (progress)
+        QObject::connect(&scan, &DeviceScan::progressed, [](int done, int total) {
+            print(stderr, QStringLiteral("\rscan: %1/%2").arg(done).arg(total));
+        });
+    QObject::connect(&scan, &DeviceScan::finished, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    scan.start();
+    QCoreApplication::exec();
+    if (progress)
+        print(stderr, QStringLiteral("\n"));
+    if (options.json)
+        return 0;
+
+    // Converters first, each part in address order.
+    std::sort(results.begin(), results.end(), [](const ScanResult& a, const ScanResult& b) {
+        return std::pair(!a.found, QHostAddress(a.address).toIPv4Address()) <
+               std::pair(!b.found, QHostAddress(b.address).toIPv4Address());
+    });
+    QString table =
+        tableLine(QStringLiteral("ADDRESS"), QStringLiteral("PORT"), QStringLiteral("TYPE"),
+                  QStringLiteral("VERSION"), QStringLiteral("SERIAL"), QStringLiteral("NOTE"));
+    for (const ScanResult& result : results)
+        table += tableLine(result.address, QString::number(result.port),
+                           orDash(result.identity.type), orDash(result.identity.version),
+                           orDash(result.identity.serial), result.error);
+    const auto converters =
+        std::count_if(results.begin(), results.end(), [](const ScanResult& r) { return r.found; });
+    table +=
+        QStringLiteral("%1 converters among %2 addresses.\n").arg(converters).arg(addresses.size());
+    print(stdout, table);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+// The IPv4 addresses a scan tries, from what a network team writes: a CIDR block
+// ("10.0.0.0/24", every address of it), a span ("10.0.0.10-10.0.0.60", or
+// "10.0.0.10-60" within the last byte), a single address, or a list of these
+// separated by commas or blanks. Names are not resolved: a scan never asks DNS.
+namespace AddressRange {
+
+// A scan tries at most this many addresses.
+inline constexpr quint64 MaxAddresses = 65536;
+
+// In the order written, each address once. Raises Error "Invalid range: PART
+// (...)" for a part it cannot read, and "The range holds N addresses; a scan takes
+// at most 65536" beyond the bound, before making the list.
+std::vector<quint32> parse(const QString& text);
+
+QString text(quint32 address);
+
+} // namespace AddressRange
