@@ -1,7 +1,8 @@
 #!/usr/bin/python
 # Sets device settings of one network converter through the konfidor program.
 
-from __future__ import annotations
+from __future__ import (absolute_import, division, print_function)
+__metaclass__ = type
 
 DOCUMENTATION = r'''
 ---
@@ -18,9 +19,9 @@ description:
     (C(KONFIDOR_PASSWORD)), never on its command line, where every local user
     could read it. Each task runs the program in a private temporary folder of
     its own, so that parallel tasks never share the files it writes.
-  - A task whose report names another device than the one it addressed fails:
-    another type than C(type), or another serial number than C(serial), when
-    those are given.
+  - A task whose report names another device than the one it addressed fails,
+    that is another type than C(type), or another serial number than C(serial),
+    when those are given.
 options:
   address:
     description: The converter's address.
@@ -53,6 +54,25 @@ options:
     description: Log in again after the device took the settings and reset, as the operator's "Ano" does.
     type: bool
     default: true
+  backup:
+    description:
+      - Keep the converter's configuration as it was before this task on the
+        controller, as a device configuration file that C(konfidor --check
+        --restore) sends back. Its path is returned as C(backup_path).
+      - The program then keeps its history of the task in the task's private folder
+        instead of the controller user's history.
+    type: bool
+    default: false
+  backup_options:
+    description: Where the backup goes.
+    type: dict
+    suboptions:
+      dir_path:
+        description: The folder; by default C(backup) in the current directory (the playbook's).
+        type: path
+      filename:
+        description: The file name; by default C(konfidor_ADDRESS_config.DATE@TIME.xm).
+        type: str
   konfidor:
     description: The program to run.
     type: path
@@ -60,6 +80,16 @@ options:
 '''
 
 EXAMPLES = r'''
+- name: Site settings, the configuration from before kept on the controller
+  konfidor.converters.konfidor_config:
+    address: "{{ converter_address }}"
+    password: "{{ converter_password }}"
+    settings:
+      COM1.timeout: "80"
+    backup: true
+    backup_options:
+      dir_path: backups/{{ inventory_hostname }}
+
 - name: Site settings
   konfidor.converters.konfidor_config:
     address: "{{ converter_address }}"
@@ -89,11 +119,19 @@ messages:
   type: list
   elements: str
   returned: always
+backup_path:
+  description: The backup file of the configuration from before the task.
+  type: str
+  returned: when backup is true
+  sample: backup/konfidor_10.0.0.5_config.2026-12-13@10:02:41.xm
 '''
 
+import glob
 import json
+import os
 import shutil
 import tempfile
+import time
 
 from ansible.module_utils.basic import AnsibleModule
 
@@ -101,7 +139,7 @@ from ansible.module_utils.basic import AnsibleModule
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 
 
-def command(params, check_mode):
+def command(params, check_mode, history=None):
     args = [params['konfidor'], '--check', '--json',
             '--address', params['address'], '--port', str(params['port']),
             '--answer', 'yes' if params['reconnect'] else 'no']
@@ -111,6 +149,8 @@ def command(params, check_mode):
         args += ['--set', '%s=%s' % (setting, value)]
     if check_mode:
         args.append('--diff')
+    if history:
+        args += ['--history', history]
     return args
 
 
@@ -123,14 +163,39 @@ def wrong_device(params, device):
     return None
 
 
+def keep_backup(params, history):
+    """Copies the configuration the device sent first into the backup; returns its path."""
+    received = sorted(glob.glob(os.path.join(history, '*', '*-received.xm')))
+    if not received:
+        return None
+    options = params['backup_options'] or {}
+    folder = options.get('dir_path') or os.path.join(os.getcwd(), 'backup')
+    name = options.get('filename') or 'konfidor_%s_config.%s.xm' % (
+        params['address'], time.strftime('%Y-%m-%d@%H:%M:%S'))
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    path = os.path.join(folder, name)
+    # A configuration can hold secrets: the backup is the owner's alone, written whole.
+    partial = path + '.part'
+    with open(os.open(partial, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 'wb') as out:
+        with open(received[0], 'rb') as source:
+            shutil.copyfileobj(source, out)
+        out.flush()
+        os.fsync(out.fileno())
+    os.replace(partial, path)
+    return path
+
+
 def run_konfidor(module):
-    """Runs the program in a private folder of its own; returns rc, out, err."""
+    """Runs the program in a private folder of its own; returns rc, out, err and the
+    backup's path (None without a backup)."""
     workdir = tempfile.mkdtemp(prefix='konfidor-')
+    history = os.path.join(workdir, 'history') if module.params['backup'] else None
     try:
-        return module.run_command(
-            command(module.params, module.check_mode), cwd=workdir,
+        rc, out, err = module.run_command(
+            command(module.params, module.check_mode, history), cwd=workdir,
             environ_update={'QT_QPA_PLATFORM': 'offscreen',
                             'KONFIDOR_PASSWORD': module.params['password']})
+        return rc, out, err, keep_backup(module.params, history) if history else None
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -151,11 +216,14 @@ def main():
             type=dict(type='str'),
             serial=dict(type='str'),
             reconnect=dict(type='bool', default=True),
+            backup=dict(type='bool', default=False),
+            backup_options=dict(type='dict', options=dict(
+                dir_path=dict(type='path'), filename=dict(type='str'))),
             konfidor=dict(type='path', default='konfidor'),
         ),
         supports_check_mode=True,
     )
-    rc, out, err = run_konfidor(module)
+    rc, out, err, backup_path = run_konfidor(module)
     lines = out.strip().splitlines()
     try:
         report = json.loads(lines[-1])
@@ -166,6 +234,10 @@ def main():
     result = report.get('result', 'failed')
     facts = dict(result=result, changes=changes, device=report.get('device', {}),
                  messages=report.get('messages', []), rc=rc)
+    if module.params['backup']:
+        if not backup_path:
+            module.fail_json(msg='no backup: the converter sent no configuration', **facts)
+        facts['backup_path'] = backup_path
     # A device that took part of the settings has changed all the same.
     changed = bool(changes) and result in ('applied', 'dry-run', 'partially-applied')
     diff = dict(before=text_of(changes, 'before'), after=text_of(changes, 'after'))
