@@ -102,6 +102,19 @@ start_device() {
     simulators+=("$pid")
 }
 
+# A scan of a /26 with a converter on 39 of its addresses and nothing on the others,
+# each address given 2 s: no more than twice the time-out and a second.
+start_device --listen 127.0.0.2
+scan_port=$port
+for i in $(seq 3 40); do start_device --listen "127.0.0.$i" --port "$scan_port"; done
+scan_start=$(date +%s.%N)
+scan_found=$("$build_dir/bin/konfidor" --scan 127.0.0.0/26 --port "$scan_port" --timeout 2 --json \
+    2>/dev/null | grep -c '"found":true' || true)
+scan_end=$(date +%s.%N)
+scan_seconds=$(awk -v s="$scan_start" -v e="$scan_end" 'BEGIN { printf "%.2f", e - s }')
+report scan_26_addresses "${scan_seconds}s,${scan_found}/39found" "2x2s+1s" \
+    "$(ratio "$scan_seconds" 5)" "<= 1.0"
+
 # The check mode against a device that floods the link: seconds for N lines, the
 # least of three runs, so that one slow moment of the shared machine does not decide.
 flood_check_seconds() {
