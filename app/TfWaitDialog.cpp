@@ -44,8 +44,10 @@ TfWaitDialog::TfWaitDialog(std::function<void()> cancelConnect, TComponent* owne
 
 void TfWaitDialog::showProgress() {
     const qint64 seconds = shownFor_.isValid() ? shownFor_.elapsed() / 1000 : 0;
+    const QString address = address_.trimmed();
     progress_->SetCaption(Win1250::fromWide(
-        QStringLiteral("Adresa %1, čekám %2 s").arg(address_.trimmed()).arg(seconds)));
+        address.isEmpty() ? QStringLiteral("Čekám %1 s").arg(seconds)
+                          : QStringLiteral("Adresa %1, čekám %2 s").arg(address).arg(seconds)));
 }
 
 void TfWaitDialog::Button1Click(QObject*) {

@@ -63,8 +63,11 @@ QString ConfigurationHistory::keepSent(const QByteArray& document, const QString
                                        const char* kind) {
     // The document went out as Windows-1250 without a declaration; kept so, its
     // first Czech letter would stop it from loading again.
-    return keep(QByteArray(ClientDeclaration) + document,
-                address == lastAddress_ ? lastFolder_ : safeName(address), kind);
+    const QByteArray stored = QByteArray(ClientDeclaration) + document;
+    // Without a configuration received from that address (a sheet loaded from a
+    // file), the document's own identity names the folder.
+    const bool sameDevice = address == lastAddress_ && !lastFolder_.isEmpty();
+    return keep(stored, sameDevice ? lastFolder_ : deviceFolder(stored, address), kind);
 }
 
 QString ConfigurationHistory::lastDeviceFolder() const {

@@ -49,6 +49,11 @@ TEST_F(ConfigurationHistoryTest, EachDeviceHasAFolderAndEachFileItsTimeAndKind) 
     EXPECT_EQ(files("10.0.0.6").size(), 1);
     EXPECT_EQ(files("_.._..-_etc").size(), 1);
     EXPECT_EQ(files("host_.._x").size(), 1);
+
+    // A draft of a sheet loaded from a file (no address, nothing received from it)
+    // goes to its device's folder, as its own identity names it.
+    history.keepSent(R"(<XML><DEVICE type="DEMO-485" serial="D485-8"/></XML>)", QString(), "draft");
+    EXPECT_EQ(files("DEMO-485-D485-8").size(), 1);
     EXPECT_TRUE(reports.isEmpty());
 }
 
@@ -60,20 +65,20 @@ TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     history.keepReceived(QByteArray(ClientDeclaration) + czech, "10.0.0.5");
     history.keepSent(czech, "10.0.0.5", "sent-applied");
     const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
-    EXPECT_EQ(QFile::permissions(folder),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                  QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFile::permissions(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     const QStringList kept = files("DEMO-485-D485-7");
     ASSERT_EQ(kept.size(), 2);
     for (const QString& name : kept) {
         const QString file = QDir(folder).filePath(name);
-        EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                QFile::WriteUser)
+        EXPECT_EQ(QFile::permissions(file),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << name.toStdString();
         TXMLDocument document;
         ASSERT_NO_THROW(document.loadFromFile(file)) << name.toStdString();
-        EXPECT_EQ(document.documentElement().childNodes().find("INFO").attribute("name").toWideText(),
-                  QStringLiteral("Čerpací stanice"))
+        EXPECT_EQ(
+            document.documentElement().childNodes().find("INFO").attribute("name").toWideText(),
+            QStringLiteral("Čerpací stanice"))
             << name.toStdString();
     }
 }
