@@ -25,8 +25,9 @@ constexpr int MaxLinesBeforePrompt = 20;
 // configuration. Every step has its own deadline.
 class DeviceScan::Probe : public QObject {
 public:
+    // A child of the scan: a scan that goes before its probes end takes them along.
     Probe(DeviceScan& scan, quint32 address)
-        : scan_(scan), socket_(new QTcpSocket(this)), deadline_(new QTimer(this)) {
+        : QObject(&scan), scan_(scan), socket_(new QTcpSocket(this)), deadline_(new QTimer(this)) {
         result_.address = AddressRange::text(address);
         result_.port = scan.port_;
         deadline_->setSingleShot(true);
