@@ -104,4 +104,12 @@ TEST(DeviceScan, FindsExactlyTheConvertersAndSendsNothingWithoutAPassword) {
     for (const auto& device : devices)
         EXPECT_FALSE(device->received().join().contains("<XML>"))
             << "the scan sent a configuration";
+
+    // A scan that goes before its probes have ended takes them along.
+    {
+        DeviceScan early(AddressRange::parse(QStringLiteral("127.0.0.0/28")), port, 1000, "demo");
+        early.start();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
 }
