@@ -55,13 +55,7 @@ std::vector<std::pair<QString, QStringList>> boundSettings(const IXMLNode& root)
 } // namespace
 
 QByteArray MadeUpConfiguration(const QByteArray& sheet) {
-    const XmlTree tree = loadXmlTree(sheet);
-    IXMLNode root;
-    for (IXMLNode node = tree.documentNode.childNodes().first(); !node.isNull();
-         node = node.nextSibling()) {
-        if (node.nodeType() == XMLNodeType::Element)
-            root = node;
-    }
+    const IXMLNode root = rootElement(loadXmlTree(sheet));
     if (root.isNull())
         throw Error(QStringLiteral("The sheet has no root element"));
     const auto attribute = [&root](const char* name) {

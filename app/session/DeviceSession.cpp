@@ -122,13 +122,9 @@ void DeviceSession::keepDraftIfEdited() {
         const IXMLNode received = received_.root();
         if (received.isNull())
             return;
-        const std::vector<SettingChange> bound = sheets_->boundSettingStates(received);
-        const std::vector<SettingChange> unbound = sheets_->unboundSettingStates(received, bound);
-        const auto changed = [](const SettingChange& row) {
-            return row.changed();
-        };
-        if (std::none_of(bound.begin(), bound.end(), changed) &&
-            std::none_of(unbound.begin(), unbound.end(), changed))
+        const std::vector<SettingChange> states = sheets_->settingStates(received);
+        if (std::none_of(states.begin(), states.end(),
+                         [](const SettingChange& row) { return row.changed(); }))
             return;
         const QByteArray draft = sheets_->documentAsSetWouldSend();
         if (draft == sentEdits_ || draft == lastDraft_)

@@ -75,6 +75,13 @@ void SheetSide::ApplySettings() {
     ::ApplySettings(context_, applyEnvironment_);
 }
 
+std::vector<SettingChange> SheetSide::settingStates(const IXMLNode& baselineRoot) const {
+    std::vector<SettingChange> states = boundSettingStates(baselineRoot);
+    const std::vector<SettingChange> unbound = unboundSettingStates(baselineRoot, states);
+    states.insert(states.end(), unbound.begin(), unbound.end());
+    return states;
+}
+
 QByteArray SheetSide::documentAsSetWouldSend() const {
     return DocumentAsSetWouldSend(context_);
 }

@@ -48,6 +48,8 @@ public:
     std::vector<SettingChange> boundSettingStates(const IXMLNode& baselineRoot) const;
     std::vector<SettingChange> unboundSettingStates(const IXMLNode& baselineRoot,
                                                     const std::vector<SettingChange>& bound) const;
+    // Both, as the "Změny" page lists them.
+    std::vector<SettingChange> settingStates(const IXMLNode& baselineRoot) const;
     // Saves what "Set" would write now, leaving the device document as it is.
     void saveAsSetWouldWrite(const QString& file) const;
     QByteArray documentAsSetWouldSend() const;

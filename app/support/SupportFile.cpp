@@ -120,12 +120,8 @@ SupportContents CollectSupportContents(DeviceSession& session, const DiagnosticL
         .password = Win1250::fromWide(session.passwordText()),
     };
     const IXMLNode received = session.receivedConfiguration();
-    if (!received.isNull() && session.xmlDevice().active()) {
-        contents.changes = session.sheets().boundSettingStates(received);
-        const std::vector<SettingChange> unbound =
-            session.sheets().unboundSettingStates(received, contents.changes);
-        contents.changes.insert(contents.changes.end(), unbound.begin(), unbound.end());
-    }
+    if (!received.isNull() && session.xmlDevice().active())
+        contents.changes = session.sheets().settingStates(received);
     return contents;
 }
 

@@ -300,3 +300,13 @@ XmlTree loadXmlTree(const QByteArray& bytes, XmlPositions* positions) {
     }());
     return TreeBuilder(source, positions).build();
 }
+
+IXMLNode rootElement(const XmlTree& tree) {
+    IXMLNode root;
+    for (IXMLNode node = tree.documentNode.childNodes().first(); !node.isNull();
+         node = node.nextSibling()) {
+        if (node.nodeType() == XMLNodeType::Element)
+            root = node;
+    }
+    return root;
+}

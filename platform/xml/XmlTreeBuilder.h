@@ -25,3 +25,6 @@ struct XmlTree {
 // With `positions`, the load also records where each node stands in the text,
 // and where the fault is when the document cannot be read.
 XmlTree loadXmlTree(const QByteArray& bytes, XmlPositions* positions = nullptr);
+
+// The last top-level element, as documents name their root; no node when there is none.
+IXMLNode rootElement(const XmlTree& tree);

@@ -422,17 +422,6 @@ void SheetLinter::lintItem(const IXMLNode& item, bool comboBound) {
                               "value fails the combo box"));
 }
 
-// The last top-level element, as documents name their root.
-IXMLNode rootElement(const XmlTree& tree) {
-    IXMLNode root;
-    for (IXMLNode node = tree.documentNode.childNodes().first(); !node.isNull();
-         node = node.nextSibling()) {
-        if (node.nodeType() == XMLNodeType::Element)
-            root = node;
-    }
-    return root;
-}
-
 // The scripts run as the program runs them: each SCRIPT element when the build
 // reaches it, with the widgets built before it; the events later, with all of
 // them; then every function body once, so that functions nothing calls are
