@@ -10,29 +10,7 @@
 #
 #   bash contrib/ansible/tests/campaign.sh
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-root=$(cd "$here/../.." && pwd)
-build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
-
-KONFIDOR_BUILD_DIR=$build_dir KONFIDOR_BUILD_TARGETS="konfidor konfidor-devsim" \
-    "$root/tools/bootstrap.sh" >/dev/null
-if ! command -v ansible-playbook >/dev/null; then
-    if [ "$(id -u)" = 0 ] && apt-get update -qq >/dev/null 2>&1 &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ansible-core >/dev/null 2>&1; then
-        :
-    else
-        echo "campaign.sh: skipped: ansible-playbook is not installed and cannot be installed"
-        exit 0
-    fi
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 fail() { echo "campaign.sh: $*"; exit 1; }
 
 sample=$root/examples/demo-485-device.xm

@@ -127,20 +127,20 @@ backup_path:
 '''
 
 import glob
-import json
 import os
 import shutil
 import tempfile
 import time
 
 from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import run_konfidor
 
 # Results after which the device holds what was asked (or would, in check mode).
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 
 
 def command(params, check_mode, history=None):
-    args = [params['konfidor'], '--check', '--json',
+    args = ['--check', '--json',
             '--address', params['address'], '--port', str(params['port']),
             '--answer', 'yes' if params['reconnect'] else 'no']
     if params['sheets']:
@@ -174,30 +174,20 @@ def keep_backup(params, history):
         params['address'], time.strftime('%Y-%m-%d@%H:%M:%S'))
     os.makedirs(folder, mode=0o700, exist_ok=True)
     path = os.path.join(folder, name)
-    # A configuration can hold secrets: the backup is the owner's alone, written whole.
-    partial = path + '.part'
-    with open(os.open(partial, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 'wb') as out:
-        with open(received[0], 'rb') as source:
-            shutil.copyfileobj(source, out)
-        out.flush()
-        os.fsync(out.fileno())
-    os.replace(partial, path)
-    return path
-
-
-def run_konfidor(module):
-    """Runs the program in a private folder of its own; returns rc, out, err and the
-    backup's path (None without a backup)."""
-    workdir = tempfile.mkdtemp(prefix='konfidor-')
-    history = os.path.join(workdir, 'history') if module.params['backup'] else None
+    # A configuration can hold secrets: the backup is the owner's alone (mkstemp makes
+    # a new file, 0600, never one a link at a fixed name points to), written whole.
+    handle, partial = tempfile.mkstemp(prefix='.' + name + '.', dir=folder)
     try:
-        rc, out, err = module.run_command(
-            command(module.params, module.check_mode, history), cwd=workdir,
-            environ_update={'QT_QPA_PLATFORM': 'offscreen',
-                            'KONFIDOR_PASSWORD': module.params['password']})
-        return rc, out, err, keep_backup(module.params, history) if history else None
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
+        with os.fdopen(handle, 'wb') as out:
+            with open(received[0], 'rb') as source:
+                shutil.copyfileobj(source, out)
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(partial, path)
+    except BaseException:
+        os.unlink(partial)
+        raise
+    return path
 
 
 def text_of(changes, side):
@@ -223,11 +213,14 @@ def main():
         ),
         supports_check_mode=True,
     )
-    rc, out, err, backup_path = run_konfidor(module)
-    lines = out.strip().splitlines()
-    try:
-        report = json.loads(lines[-1])
-    except (IndexError, ValueError):
+    # With a backup the program's history of the task stays in the task's folder, from
+    # where the configuration it received first is kept.
+    history = os.path.join('.', 'history') if module.params['backup'] else None
+    rc, report, err, backup_path = run_konfidor(
+        module, command(module.params, module.check_mode, history),
+        keep=(lambda folder: keep_backup(module.params, os.path.join(folder, 'history')))
+        if history else None)
+    if report is None:
         module.fail_json(msg='konfidor gave no report (exit %d): %s' % (rc, err.strip()), rc=rc)
 
     changes = report.get('changes', [])

@@ -68,11 +68,10 @@ settings:
   sample: {"NET.ip": "10.0.0.5", "COM1.baud": "19200"}
 '''
 
-import json
-import shutil
-import tempfile
+import os
 
 from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import run_konfidor
 
 
 def main():
@@ -86,24 +85,14 @@ def main():
         supports_check_mode=True,
     )
     params = module.params
-    workdir = tempfile.mkdtemp(prefix='konfidor-')
-    try:
-        rc, out, err = module.run_command(
-            [params['konfidor'], '--check', '--info', '--json', '--address', params['address'],
-             '--port', str(params['port']), '--history', workdir + '/history'],
-            cwd=workdir,
-            environ_update={'QT_QPA_PLATFORM': 'offscreen',
-                            'KONFIDOR_PASSWORD': params['password']})
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    lines = out.strip().splitlines()
-    try:
-        info = json.loads(lines[-1])
-    except (IndexError, ValueError):
+    # The history of a reading stays in the task's folder: it changed nothing.
+    rc, info, err, _ = run_konfidor(
+        module, ['--check', '--info', '--json', '--address', params['address'],
+                 '--port', str(params['port']), '--history', os.path.join('.', 'history')])
+    if info is None:
         module.fail_json(msg='konfidor gave no facts (exit %d): %s' % (rc, err.strip()), rc=rc)
     if rc != 0:
-        module.fail_json(msg='konfidor ended with status %d: %s' % (rc, ' '.join(
-            info.get('messages', [])) or err.strip()), rc=rc)
+        module.fail_json(msg='konfidor ended with status %d: %s' % (rc, err.strip()), rc=rc)
     module.exit_json(changed=False, device=info['device'], settings=info['settings'])
 
 
