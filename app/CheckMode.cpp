@@ -109,15 +109,11 @@ int CheckMode::run() {
     // implementation it was given.
     HeadlessProgram program(options_);
     DeviceSession& session = program.session;
-    // Written however the run ends, so that automation can attach it to a failed one.
-    const auto supportFile = qScopeGuard([&] {
-        if (options_.supportFile.isEmpty())
-            return;
-        try {
-            WriteSupportFile(options_.supportFile, CollectSupportContents(session, program.log));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "konfidor: %s\n", e.what());
-        }
+    session_ = &session;
+    log_ = &program.log;
+    const auto ended = qScopeGuard([this] {
+        session_ = nullptr;
+        log_ = nullptr;
     });
     program.log.addListener([this](const DiagnosticLog::Record& record) {
         if (CheckRecords::isFailure(record))
@@ -242,10 +238,25 @@ int CheckMode::printInfo(DeviceSession& session) {
                                                {QStringLiteral("port"), options_.port}}},
         {QStringLiteral("settings"), values}};
     std::fputs(QJsonDocument(info).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    return Passed;
+    return keepSupportFile(Passed);
+}
+
+int CheckMode::keepSupportFile(int status) {
+    if (options_.supportFile.isEmpty() || !session_)
+        return status;
+    try {
+        WriteSupportFile(options_.supportFile, CollectSupportContents(*session_, *log_));
+        return status;
+    } catch (const Error& e) {
+        std::fprintf(stderr, "konfidor: %s\n", e.what());
+        report_.messages.append(e.message());
+        supportFileFailed_ = true;
+        return status == Passed ? Failed : status;
+    }
 }
 
 int CheckMode::finish(int status) {
+    status = keepSupportFile(status);
     if (!automation())
         return status;
     using Result = CheckReport::Result;
@@ -259,6 +270,8 @@ int CheckMode::finish(int status) {
         report_.result = options_.diffOnly ? Result::DryRun : Result::Unchanged;
         report_.exit = Passed;
     }
+    if (supportFileFailed_ && report_.exit == Passed)
+        report_.exit = Failed;
     if (options_.json)
         std::fputs(report_.toJson().constData(), stdout);
     return report_.exit;

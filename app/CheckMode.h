@@ -2,9 +2,9 @@
 
 #include "app/CheckReport.h"
 #include "app/StartOptions.h"
-#include "sheets/ApplyOutcome.h"
 #include "diagnostics/log/CoalescedCall.h"
 #include "platform/dialogs/RecordingDialogs.h"
+#include "sheets/ApplyOutcome.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +12,7 @@
 #include <optional>
 
 class DeviceSession;
+class DiagnosticLog;
 
 // The headless mode: the whole program without a screen, for sheet authors and
 // automation. It obtains the device configuration (a stored file or a live
@@ -49,6 +50,9 @@ private:
     // The exit status, with the JSON report printed when one was asked for.
     int finish(int status);
     int printInfo(DeviceSession& session);
+    // --support-file: written however the run ends, so that automation can attach it
+    // to a failed one; a file that cannot be written fails a run that passed.
+    int keepSupportFile(int status);
     void noteDevice(DeviceSession& session);
     // --set, --settings and --json decide the status by how the device answered.
     bool automation() const { return options_.json || !options_.settings.isEmpty(); }
@@ -61,6 +65,10 @@ private:
     RecordingDialogs dialogs_;
     OperatorDialogs* previousDialogs_;
     bool failed_ = false;
+    // What the support file is made of, while the run lasts.
+    DeviceSession* session_ = nullptr;
+    const DiagnosticLog* log_ = nullptr;
+    bool supportFileFailed_ = false;
     // An error box was shown.
     bool errorShown_ = false;
     // How the device answered the last document "Set" sent.

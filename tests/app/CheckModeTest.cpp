@@ -232,6 +232,17 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
     EXPECT_EQ(previous.readAll(), "previous configuration");
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"filler", "konfidor.log", "saved.xml"}));
+
+    // A support file the disk cannot take fails a run that passed, and says so.
+    const QString support = disk + QStringLiteral("/podpora.txt");
+    const Outcome supported = checkOffline(QStringLiteral(KONFIDOR_EXAMPLES),
+                                           QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
+                                           {QStringLiteral("--support-file"), support});
+    EXPECT_EQ(supported.status, 2) << supported.records.join(u'\n').toStdString();
+    EXPECT_TRUE(supported.errors.contains(
+        QStringLiteral("Nelze zapsat soubor %1: No space left on device").arg(support)))
+        << supported.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(support));
 }
 
 // Runs at once in one working folder, against devices whose configurations differ
