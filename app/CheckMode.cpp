@@ -26,12 +26,12 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -50,8 +50,12 @@ CheckMode::CheckMode(const StartOptions& options)
     dialogs_.setObserver([this](const RecordingDialogs::Record& record) {
         if (record.kind == DialogKind::Error) {
             failed_ = true;
+            if (!errorShown_)
+                firstError_ = record.text;
             errorShown_ = true;
         }
+        if (answer_ && answerText_.isEmpty())
+            answerText_ = record.text;
         report_.messages.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
@@ -73,16 +77,29 @@ CheckMode::~CheckMode() {
 
 namespace {
 
+// The view of a run without a screen, which tells the check mode why an attempt to
+// connect failed.
+class CheckView : public HeadlessView {
+public:
+    using FailureObserver = std::function<void(AttemptFailure)>;
+    CheckView(const StartOptions& options, FailureObserver observer)
+        : HeadlessView(options.address, options.password), observer_(std::move(observer)) {}
+    void focusAfterFailure(AttemptFailure failure) override { observer_(failure); }
+
+private:
+    FailureObserver observer_;
+};
+
 // The program without a screen: its log (and the log file), and the device session
 // with a view that shows nothing. Neither the main window nor the diagnostics window
 // exists; sheets still build their widgets, on the offscreen platform.
 struct HeadlessProgram {
-    explicit HeadlessProgram(const StartOptions& options)
+    HeadlessProgram(const StartOptions& options, CheckView::FailureObserver failures)
         : previousReporter(EntryGuard::setReporter(errorBoxReporter())),
           previousQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed()),
           logFile(options.logFile.isEmpty() ? nullptr
                                             : std::make_unique<LogFile>(log, options.logFile)),
-          view(options.address, options.password), session(options, log, &scriptOwner, &view) {
+          view(options, std::move(failures)), session(options, log, &scriptOwner, &view) {
         // A sheet window that closes must not end the run.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
@@ -98,16 +115,31 @@ struct HeadlessProgram {
     DiagnosticLog log;
     std::unique_ptr<LogFile> logFile;
     QObject scriptOwner;
-    HeadlessView view;
+    CheckView view;
     DeviceSession session;
 };
 
 } // namespace
 
+namespace {
+
+// --timeout: connecting, and then the configuration, each have that long.
+LinkTimings timingsFor(const StartOptions& options) {
+    LinkTimings timings = LinkTimings::current();
+    if (options.checkTimeoutMs > 0)
+        timings.connectWaitMs = timings.socketConnectTimeoutMs = options.checkTimeoutMs;
+    return timings;
+}
+
+} // namespace
+
 int CheckMode::run() {
+    const LinkTimings previousTimings = LinkTimings::replace(timingsFor(options_));
+    const auto timingsBack = qScopeGuard([&] { LinkTimings::replace(previousTimings); });
     // The program is made after the dialogs are installed: the apply code keeps the
     // implementation it was given.
-    HeadlessProgram program(options_);
+    HeadlessProgram program(options_,
+                            [this](AttemptFailure failure) { attemptFailure_ = failure; });
     DeviceSession& session = program.session;
     session_ = &session;
     log_ = &program.log;
@@ -120,17 +152,32 @@ int CheckMode::run() {
             failed_ = true;
         print(CheckRecords::logRecord(record));
     });
-    report_.address = options_.address;
+    // A stored configuration was asked at no address.
+    if (options_.offlineFile.isEmpty()) {
+        report_.address = options_.address;
+        report_.port = options_.port;
+    }
     session.setBuildSheets(!options_.info);
+    if (!options_.expectedType.isEmpty() || !options_.expectedSerial.isEmpty())
+        session.setConfigurationCheck(
+            [this](const IXMLNode& configuration) { return isExpectedDevice(configuration); });
     if (!obtainConfiguration(session))
         return finish(NoConfiguration);
-    if (options_.info)
-        return printInfo(session);
     // Only the report needs it: reading the device's identity parses the received
     // configuration once more, which a plain check has no use for (70 MB more for
     // a 6.2 MB configuration).
     if (options_.json)
         noteDevice(session);
+    if (!identityMismatch_.isEmpty()) {
+        // No sheet was built for it, so nothing of one has sent anything.
+        OperatorDialogs::current().showError(identityMismatch_);
+        report_.noteFailure(FailureCode::WrongDevice, identityMismatch_);
+        session.Disconnect();
+        settle();
+        return finish(Failed);
+    }
+    if (options_.info)
+        return printInfo(session);
     session.setApplyAnswerObserver([this](ApplyOutcome outcome) { answer_ = outcome; });
     settle();
     if (!options_.compareFile.isEmpty())
@@ -145,9 +192,11 @@ int CheckMode::run() {
     }
     if (!session.sheets().sheetMatchesDevice()) {
         const DeviceIdentity& device = session.sheets().device();
-        report_.messages.append(
+        const QString text =
             QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion)));
+                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+        report_.messages.append(text);
+        report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
     }
     session.setApplyReview([this](const std::vector<SettingChange>& changes) {
@@ -178,8 +227,9 @@ bool CheckMode::setRequestedSettings(DeviceSession& session) {
         EntryGuard::guardEntry([&] {
             try {
                 body();
-            } catch (const Error&) {
+            } catch (const Error& e) {
                 set = false;
+                report_.noteFailure(FailureCode::SettingRefused, e.message());
                 throw;
             }
         });
@@ -214,31 +264,42 @@ void CheckMode::sendRequestedSettings(DeviceSession& session) {
 // The device's identity and every setting of its configuration, named as --set
 // and the change records name them; the sheet is never built.
 int CheckMode::printInfo(DeviceSession& session) {
-    const IXMLNode root = session.receivedConfiguration();
-    const ConfigurationIdentity device = IdentityOf(root);
-    const std::vector<SettingChange> settings = CompareSettings(IXMLNode(), root);
+    infoSettings_ = CompareSettings(IXMLNode(), session.receivedConfiguration());
     session.Disconnect();
     settle();
-    if (!options_.json) {
-        for (const SettingChange& setting : settings)
-            print(QStringLiteral("setting: %1=%2")
-                      .arg(setting.setting,
-                           CheckRecords::escaped(setting.after.value_or(QString()))));
-        return Passed;
-    }
-    QJsonObject values;
-    for (const SettingChange& setting : settings)
-        values.insert(setting.setting, setting.after.value_or(QString()));
-    const QJsonObject info{
-        {QStringLiteral("device"), QJsonObject{{QStringLiteral("type"), device.type},
-                                               {QStringLiteral("version"), device.version},
-                                               {QStringLiteral("serial"), device.serial},
-                                               {QStringLiteral("name"), device.name},
-                                               {QStringLiteral("address"), options_.address},
-                                               {QStringLiteral("port"), options_.port}}},
-        {QStringLiteral("settings"), values}};
-    std::fputs(QJsonDocument(info).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    return keepSupportFile(Passed);
+    for (const SettingChange& setting : infoSettings_)
+        print(QStringLiteral("setting: %1=%2")
+                  .arg(setting.setting, CheckRecords::escaped(setting.after.value_or(QString()))));
+    return finish(Passed);
+}
+
+bool CheckMode::isExpectedDevice(const IXMLNode& configuration) {
+    // The configuration that came first decides: a new login after "Set" may bring the
+    // serial number the run gave the device.
+    if (std::exchange(identityChecked_, true))
+        return true;
+    const ConfigurationIdentity device = IdentityOf(configuration);
+    const bool typeMatches = options_.expectedType.isEmpty() || device.type == options_.expectedType;
+    const bool serialMatches =
+        options_.expectedSerial.isEmpty() || device.serial == options_.expectedSerial;
+    if (typeMatches && serialMatches)
+        return true;
+    // "typ X, výrobní číslo Y": the device in full, what is expected as far as it was given.
+    const auto described = [](const QString& type, const QString& serial, bool whole) {
+        QStringList parts;
+        if (whole || !type.isEmpty())
+            parts << QStringLiteral("typ %1").arg(type.isEmpty() ? QStringLiteral("(žádný)") : type);
+        if (whole || !serial.isEmpty())
+            parts << QStringLiteral("výrobní číslo %1")
+                         .arg(serial.isEmpty() ? QStringLiteral("(žádné)") : serial);
+        return parts.join(QStringLiteral(", "));
+    };
+    identityMismatch_ =
+        QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
+            .arg(options_.offlineFile.isEmpty() ? options_.address : options_.offlineFile,
+                 described(device.type, device.serial, true),
+                 described(options_.expectedType, options_.expectedSerial, false));
+    return false;
 }
 
 int CheckMode::keepSupportFile(int status) {
@@ -251,6 +312,7 @@ int CheckMode::keepSupportFile(int status) {
         std::fprintf(stderr, "konfidor: %s\n", e.what());
         report_.messages.append(e.message());
         supportFileFailed_ = true;
+        supportFileError_ = e.message();
         return status == Passed ? Failed : status;
     }
 }
@@ -272,17 +334,27 @@ int CheckMode::finish(int status) {
     }
     if (supportFileFailed_ && report_.exit == Passed)
         report_.exit = Failed;
+    // The failures no earlier step named: how the device answered "Set", an error box,
+    // the support file, in that order.
+    if (answer_ && *answer_ != ApplyOutcome::Applied)
+        report_.noteFailure(*answer_ == ApplyOutcome::PartlyApplied ? FailureCode::PartiallyApplied
+                                                                    : FailureCode::NotConfirmed,
+                            answerText_);
+    if (errorShown_)
+        report_.noteFailure(FailureCode::Error, firstError_);
+    if (supportFileFailed_)
+        report_.noteFailure(FailureCode::FileNotWritten, supportFileError_);
+    if (report_.exit == Passed)
+        report_.code.reset();
     if (options_.json)
-        std::fputs(report_.toJson().constData(), stdout);
+        std::fputs((options_.info ? report_.infoJson(infoSettings_) : report_.toJson()).constData(),
+                   stdout);
     return report_.exit;
 }
 
 // The device as it first answered: a new login after "Set" may bring another serial.
 void CheckMode::noteDevice(DeviceSession& session) {
-    const ConfigurationIdentity device = IdentityOf(session.receivedConfiguration());
-    report_.type = device.type;
-    report_.version = device.version;
-    report_.serial = device.serial;
+    report_.device = IdentityOf(session.receivedConfiguration());
 }
 
 namespace {
@@ -307,6 +379,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     if (const QString problem = loadConfiguration(stored, options_.restoreFile);
         !problem.isEmpty()) {
         OperatorDialogs::current().showError(problem);
+        report_.noteFailure(FailureCode::FileUnusable, problem);
         return NoConfiguration;
     }
     const DeviceIdentity& device = main.sheets().device();
@@ -314,11 +387,13 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     const QByteArray type = Win1250::fromWide(storedDevice.type);
     const QByteArray version = Win1250::fromWide(storedDevice.version);
     if (type != device.DeviceType || version != device.DeviceVersion) {
-        OperatorDialogs::current().showError(
+        const QString text =
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "
                            "%5. Nic nebylo odesláno.")
                 .arg(options_.restoreFile, Win1250::toWide(type), Win1250::toWide(version),
-                     Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion)));
+                     Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+        OperatorDialogs::current().showError(text);
+        report_.noteFailure(FailureCode::FileUnusable, text);
         main.Disconnect();
         settle();
         return Failed;
@@ -329,6 +404,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         RequireSendableValues(report_.changes);
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());
+        report_.noteFailure(FailureCode::SettingRefused, e.message());
         main.Disconnect();
         settle();
         return Failed;
@@ -367,8 +443,13 @@ int CheckMode::compareConfiguration(DeviceSession& session) {
 }
 
 bool CheckMode::obtainConfiguration(DeviceSession& session) {
-    if (options_.offlineFile.isEmpty())
-        return connectToDevice(session);
+    if (options_.offlineFile.isEmpty()) {
+        const qsizetype dialogsBefore = report_.messages.size();
+        if (connectToDevice(session))
+            return true;
+        noteConnectFailure(session, report_.messages.value(dialogsBefore));
+        return false;
+    }
     try {
         session.LoadOffline(options_.offlineFile);
         return true;
@@ -376,8 +457,37 @@ bool CheckMode::obtainConfiguration(DeviceSession& session) {
         OperatorDialogs::current().showError(e.message());
         // The file did not load when XML_Device stayed empty; a sheet that failed
         // to load still leaves the configuration in hand.
-        return !session.xmlDevice().isEmpty();
+        if (!session.xmlDevice().isEmpty())
+            return true;
+        report_.noteFailure(FailureCode::FileUnusable, e.message());
+        return false;
     }
+}
+
+// `told`: the first dialog of the attempt, which says why when the program noticed.
+void CheckMode::noteConnectFailure(DeviceSession& session, const QString& told) {
+    // The configuration came but could not be taken: the error box says why.
+    if (!attemptFailure_ && errorShown_)
+        return;
+    DeviceLink& link = session.link();
+    const ClientSocket* socket = link.clientSocket();
+    FailureCode code = FailureCode::Timeout;
+    QString text = told;
+    if (attemptFailure_) {
+        code = *attemptFailure_ == AttemptFailure::WrongPassword ? FailureCode::WrongPassword
+                                                                  : FailureCode::Unreachable;
+    } else if (link.connected()) {
+        // Connected, and the configuration did not come in time.
+        text = QStringLiteral("Zařízení neposlalo svou konfiguraci do %1 s.")
+                   .arg(LinkTimings::current().connectWaitMs / 1000.0);
+        session.Disconnect();
+        settle();
+    } else if (socket && !socket->closedHere()) {
+        code = FailureCode::ConnectionLost;
+        text = QStringLiteral("Zařízení ukončilo spojení dřív, než poslalo svou konfiguraci.");
+    }
+    // Otherwise the program closed a connection that fell silent; its notice says so.
+    report_.noteFailure(code, text);
 }
 
 // Logs in as "Připojit" does and waits until the device's configuration has built

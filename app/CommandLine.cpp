@@ -92,8 +92,17 @@ const KnownOption Options[] = {
      Scan},
     {"timeout", "seconds",
      "With --scan: how long each address has to connect and to answer "
-     "(default 2).",
-     Scan},
+     "(default 2). With --check: how long the device has to connect, and then to send its "
+     "configuration (default: 30 to connect, and the device falls silent after 10).",
+     Scan | Check},
+    {"expect-type", "type",
+     "With --check: the device type the device must report (DEVICE type); another device is "
+     "sent nothing and the run fails (status 2).",
+     Check},
+    {"expect-serial", "serial",
+     "With --check: the serial number the device must report (DEVICE serial); another device "
+     "is sent nothing and the run fails (status 2).",
+     Check},
     {"support-file", "file",
      "With --check: at the end write one file for support (version, platform, both logs, the "
      "configuration received, the documents sent, the sheet, the changes; no password).",
@@ -172,6 +181,19 @@ qsizetype choiceOf(const QString& option, const QString& value, const QStringLis
     return index;
 }
 
+// Seconds with a fraction, as milliseconds.
+int millisecondsOf(const QString& option, const QString& value, double least, double most) {
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    // Written so that "nan" fails too.
+    if (!ok || !(seconds >= least && seconds <= most))
+        throw Error(QStringLiteral("Invalid value for --%1: %2 (%3 to %4)")
+                        .arg(option, value)
+                        .arg(least)
+                        .arg(most));
+    return int(seconds * 1000);
+}
+
 int numberOf(const QString& option, const QString& value, int least, int most) {
     bool ok = false;
     const int number = value.toInt(&ok);
@@ -246,6 +268,15 @@ void readLint(const Parser& parsed, StartOptions& options) {
 }
 
 void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions& options) {
+    for (const auto& [name, expected] : {std::pair{"expect-type", &options.expectedType},
+                                         std::pair{"expect-serial", &options.expectedSerial}}) {
+        *expected = parsed.value(name);
+        if (parsed.isSet(name) && expected->isEmpty())
+            throw Error(QStringLiteral("Invalid value for --%1: empty").arg(QLatin1String(name)));
+    }
+    if (parsed.isSet("timeout"))
+        options.checkTimeoutMs =
+            millisecondsOf(QStringLiteral("timeout"), parsed.value("timeout"), 0.1, 600);
     options.compareFile = parsed.value("compare");
     options.diffOnly = parsed.isSet("diff");
     options.restoreFile = parsed.value("restore");
@@ -263,6 +294,9 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     options.supportFile = parsed.value("support-file");
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
+    // Without a screen nobody sees the pre-filled address: a run never connects to it.
+    if (!parsed.isSet("address") && parsed.value("offline").isEmpty())
+        throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
 }
 
 } // namespace
@@ -347,14 +381,9 @@ StartOptions parse(const QStringList& arguments) {
     if (mode == Scan) {
         options.scanRange = parsed.value("scan");
         options.json = parsed.isSet("json");
-        if (parsed.isSet("timeout")) {
-            bool ok = false;
-            const double seconds = parsed.value("timeout").toDouble(&ok);
-            if (!ok || seconds < 0.1 || seconds > 60)
-                throw Error(QStringLiteral("Invalid value for --timeout: %1 (0.1 to 60)")
-                                .arg(parsed.value("timeout")));
-            options.scanTimeoutMs = int(seconds * 1000);
-        }
+        if (parsed.isSet("timeout"))
+            options.scanTimeoutMs =
+                millisecondsOf(QStringLiteral("timeout"), parsed.value("timeout"), 0.1, 60);
         // Only a password given on purpose logs in: the pre-filled one never does.
         if (passwordGiven)
             options.scanPassword = options.password;

@@ -30,6 +30,7 @@ QString jsonLine(const ScanResult& result) {
                              {QStringLiteral("type"), textOrNull(result.identity.type)},
                              {QStringLiteral("version"), textOrNull(result.identity.version)},
                              {QStringLiteral("serial"), textOrNull(result.identity.serial)},
+                             {QStringLiteral("name"), textOrNull(result.identity.name)},
                              {QStringLiteral("error"), textOrNull(result.error)}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
 }

@@ -82,6 +82,13 @@ struct StartOptions {
     QList<SettingRequest> settings;
     // Headless: one JSON report at the end instead of the records.
     bool json = false;
+    // With check: who the device must say it is before anything can be sent to it;
+    // empty: any type, any serial number.
+    QString expectedType;
+    QString expectedSerial;
+    // With check: how long the device has to connect, and then to send its
+    // configuration; 0: the link's own waits.
+    int checkTimeoutMs = 0;
     // The answer to every Yes/No question in the headless mode.
     bool answerYes = false;
     // Seconds the headless mode keeps a live connection open after the steps.

@@ -12,7 +12,8 @@ class TXMLDocument;
 // One device setting that two configurations hold differently. A setting is an
 // attribute of an element below the configuration's root, named as bindings name
 // it: NODE.attribute, with the path of elements joined by "/" for deeper ones
-// (and "[n]" for the n-th of several elements of one name).
+// (and "[n]" for the n-th of several elements of one name, or for any element whose
+// name holds a ".").
 //
 // The same row serves the diagnostics window's "Změny" page, which lists a setting as
 // a configuration holds it and as "Set" would write it now, with the widget that
@@ -62,9 +63,10 @@ void SaveAsSetWouldWrite(const SheetContext& context, const QString& file);
 QByteArray DocumentAsSetWouldSend(const SheetContext& context);
 
 // A setting's name split into the path of its element and its attribute: the
-// attribute follows the first "." after the last "/" ("COM1/MAP[2].reg": element
-// path "COM1/MAP[2]", attribute "reg"). The same grammar names the settings of the
-// change records, compare, "Změny" and --set.
+// attribute follows the first "." after the last "/" and the last "]" ("COM1/MAP[2].reg":
+// element path "COM1/MAP[2]", attribute "reg"; an element whose name holds a "." is
+// always named with its "[n]": "A.B[1].c"). The same grammar names the settings of the
+// change records, compare, "Změny", --info and --set.
 struct SettingPath {
     QString element;
     QString attribute;

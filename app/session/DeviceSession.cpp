@@ -172,6 +172,8 @@ void DeviceSession::LoadSheet() {
         view_->changesMayHaveChanged();
         emit sheetLoaded();
     });
+    if (configurationCheck_ && !configurationCheck_(received_.root()))
+        buildSheets_ = false;
     if (buildSheets_)
         sheets_->LoadSheet();
 }
@@ -258,7 +260,9 @@ void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
 }
 
 void DeviceSession::runScript(const QByteArray& text) {
-    MainScript->Run(text);
+    // The link's "onDisconnect();" is for a sheet; a configuration only read has none.
+    if (buildSheets_)
+        MainScript->Run(text);
 }
 
 void DeviceSession::showNotice(const QString& text) {

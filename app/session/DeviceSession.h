@@ -79,8 +79,13 @@ public:
     // its connection ends (off for runs without an operator: automation's dry runs
     // would crowd the device's history with drafts).
     void setKeepDrafts(bool keep) { keepDrafts_ = keep; }
-    // Off: a configuration that comes builds no sheet (a run that only reads it).
+    // Off: a configuration that comes builds no sheet (a run that only reads it), and no
+    // script of a sheet runs.
     void setBuildSheets(bool build) { buildSheets_ = build; }
+    // Asked about each configuration that comes, before its sheet is built: false turns
+    // sheets off (as above), so that nothing of a sheet can send to that device.
+    using ConfigurationCheck = std::function<bool(const IXMLNode& configuration)>;
+    void setConfigurationCheck(ConfigurationCheck check) { configurationCheck_ = std::move(check); }
     // Keeps the edited document as a draft when the "Změny" list is not empty and it
     // was not sent; one event-log line names the file. Never raises.
     void keepDraftIfEdited();
@@ -184,6 +189,7 @@ private:
     std::vector<SentDocument> sent_;
     bool keepDrafts_ = false;
     bool buildSheets_ = true;
+    ConfigurationCheck configurationCheck_;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft

@@ -1,5 +1,6 @@
 // Runs the built program in its headless mode, as sheet authors and automation do.
 #include "app/CheckRecords.h"
+#include "app/FailureCodes.h"
 #include "support/GuideBlocks.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -902,6 +904,9 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         const Outcome outcome = run({QStringLiteral("--set"), refused});
         EXPECT_EQ(outcome.status, 2) << refused.toStdString();
         EXPECT_EQ(reportOf(outcome)["result"].toString(), QStringLiteral("failed"));
+        EXPECT_EQ(reportOf(outcome)["code"].toString(), QStringLiteral("setting-refused"));
+        EXPECT_TRUE(reportOf(outcome)["message"].toString().startsWith(
+            QStringLiteral("Nastavení %1").arg(refused.section(u'=', 0, 0))));
     }
     const Outcome dryRun =
         run({QStringLiteral("--diff"), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
@@ -916,6 +921,7 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json")} + login);
     EXPECT_EQ(refusedLogin.status, 3);
     EXPECT_EQ(reportOf(refusedLogin)["result"].toString(), QStringLiteral("failed"));
+    EXPECT_EQ(reportOf(refusedLogin)["code"].toString(), QStringLiteral("wrong-password"));
 
     // A command line automation got wrong never connects.
     for (const QString& wrong :
@@ -940,7 +946,9 @@ TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
         EXPECT_EQ(outcome.status, 2) << answer;
         const QJsonObject report = reportOf(outcome);
         EXPECT_EQ(report["result"].toString(), QLatin1String(result));
+        EXPECT_EQ(report["code"].toString(), QLatin1String(result));
         EXPECT_EQ(report["messages"].toArray().size(), 1) << answer;
+        EXPECT_EQ(report["message"], report["messages"].toArray().first());
     }
 }
 
@@ -959,6 +967,7 @@ TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
     EXPECT_EQ(
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
+    EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
     EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
 }
 
@@ -970,8 +979,10 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
     const QString config = directory.filePath(QStringLiteral("nested.xm"));
     QFile nested(config);
     ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
+    // Element and attribute names may hold a dot: <A.B c> and <A B.c> are two settings.
     nested.write(sample.readAll().replace(
-        "<COM2 ", "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<COM2 "));
+        "<COM2 ", "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<A.B c=\"1\"/><A B.c=\"2\"/>\r\n"
+                  "<COM2 "));
     nested.close();
     Simulator simulator({QStringLiteral("--config"), config});
     const auto run = [&](const QString& setting) {
@@ -988,4 +999,132 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
         (QJsonArray{QJsonObject{{"setting", "MAPS/MAP[2].reg"}, {"before", "2"}, {"after", "7"}}}));
     EXPECT_EQ(run(QStringLiteral("MAPS/MAP[3].reg=7")).status, 2);
     EXPECT_EQ(run(QStringLiteral("MAPS/.reg=7")).status, 3);
+
+    const QJsonObject info =
+        reportOf(runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                        QStringLiteral("--json")} +
+                            simulator.login()))["settings"]
+            .toObject();
+    EXPECT_EQ(info["A.B[1].c"], QJsonValue(QStringLiteral("1")));
+    EXPECT_EQ(info["A.B.c"], QJsonValue(QStringLiteral("2")));
+    for (const auto& [setting, before] : {std::pair{"A.B[1].c", "1"}, std::pair{"A.B.c", "2"}})
+        EXPECT_EQ(reportOf(run(QLatin1String(setting) + QStringLiteral("=7")))["changes"].toArray(),
+                  (QJsonArray{QJsonObject{{"setting", QLatin1String(setting)},
+                                          {"before", QLatin1String(before)},
+                                          {"after", "7"}}}))
+            << setting;
+}
+
+// The identity the caller expects is compared as the configuration arrives: a device
+// of another serial number is sent nothing, whatever would have sent.
+TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
+    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QTemporaryDir directory;
+    const QString older = directory.filePath(QStringLiteral("older.xm"));
+    QFile stored(older);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(sample.readAll().replace(R"(gateway="127.0.0.1")", R"(gateway="127.0.0.2")"));
+    stored.close();
+    const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
+                         QStringLiteral("100")});
+    const auto run = [&](const QString& serial, const QStringList& steps) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                      QStringLiteral("--expect-type"), QStringLiteral("DEMO-485"),
+                                      QStringLiteral("--expect-serial"), serial} +
+                          simulator.login() + steps);
+    };
+    for (const QStringList& steps :
+         {QStringList{QStringLiteral("--set"), QStringLiteral("INFO.name=Jinde")},
+          QStringList{QStringLiteral("--restore"), older},
+          QStringList{QStringLiteral("--run"), QStringLiteral("eName.Text:=Jinde;"),
+                      QStringLiteral("--run"), QStringLiteral("Set;")}}) {
+        const Outcome outcome = run(QStringLiteral("SC-0999"), steps);
+        const QJsonObject report = reportOf(outcome);
+        EXPECT_EQ(outcome.status, 2) << steps.join(u' ').toStdString();
+        EXPECT_EQ(report["code"].toString(), QStringLiteral("wrong-device"));
+        EXPECT_EQ(report["message"].toString(),
+                  QStringLiteral("Zařízení 127.0.0.1 se hlásí jako typ DEMO-485, výrobní číslo "
+                                 "D485-000731, očekáváno typ DEMO-485, výrobní číslo SC-0999. Nic "
+                                 "nebylo odesláno."));
+        EXPECT_EQ(report["device"].toObject()["serial"].toString(), QStringLiteral("D485-000731"));
+        EXPECT_FALSE(QFile::exists(applied)) << steps.join(u' ').toStdString();
+    }
+    // The device expected gets the change.
+    EXPECT_EQ(run(QStringLiteral("D485-000731"),
+                  {QStringLiteral("--set"), QStringLiteral("INFO.name=Tady")})
+                  .status,
+              0);
+    EXPECT_TRUE(QFile::exists(applied));
+}
+
+// Every failed run names its failure by one code of the documented list beside the
+// program's message; --info reports a failure with the same keys as a success, the
+// identity it lacks as null, and a stored configuration at no address.
+TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
+    const QStringList documented = [] {
+        QFile fleet(QStringLiteral(KONFIDOR_DOCS "/fleet.md"));
+        EXPECT_TRUE(fleet.open(QIODevice::ReadOnly));
+        QStringList codes;
+        static const QRegularExpression code(QStringLiteral("^\\| `([a-z-]+)` \\|"),
+                                             QRegularExpression::MultilineOption);
+        for (const QString& table :
+             GuideBlocks::named(QString::fromUtf8(fleet.readAll()), QStringLiteral("failure-codes")))
+            for (auto it = code.globalMatch(table); it.hasNext();)
+                codes << it.next().captured(1);
+        return codes;
+    }();
+    EXPECT_EQ(documented, FailureCodeNames());
+
+    Simulator simulator;
+    Simulator silent({QStringLiteral("--fault"), QStringLiteral("no-prompt")});
+    // A silent device is given up after the time-out; any other answers well before.
+    const auto info = [](const QStringList& login, const char* timeout = "60") {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                      QStringLiteral("--json"), QStringLiteral("--timeout"),
+                                      QLatin1String(timeout)} +
+                          login);
+    };
+    const Outcome read = info(simulator.login());
+    EXPECT_EQ(read.status, 0);
+    const QJsonObject passed = reportOf(read);
+    EXPECT_EQ(passed["code"], QJsonValue());
+    EXPECT_EQ(passed["settings"].toObject()["COM1.timeout"], QJsonValue(QStringLiteral("50")));
+    EXPECT_EQ(passed["device"].toObject()["address"], QJsonValue(QStringLiteral("127.0.0.1")));
+
+    QStringList wrongPassword = simulator.login();
+    wrongPassword.last() = QStringLiteral("spatne");
+    QStringList refused = simulator.login();
+    refused[1] = QStringLiteral("127.0.0.2"); // nobody listens there
+    for (const auto& [login, timeout, code, message] :
+         {std::tuple{wrongPassword, "60", "wrong-password", "Chybné heslo!"},
+          std::tuple{refused, "60", "unreachable",
+                     "Chyba komunikace - Spojení bylo aktivně odmítnuto."},
+          std::tuple{silent.login(), "0.5", "timeout",
+                     "Zařízení neposlalo svou konfiguraci do 0.5 s."}}) {
+        const Outcome outcome = info(login, timeout);
+        EXPECT_EQ(outcome.status, 3) << code;
+        const QJsonObject failed = reportOf(outcome);
+        EXPECT_EQ(failed.keys(), passed.keys()) << code;
+        EXPECT_EQ(failed["device"].toObject().keys(), passed["device"].toObject().keys()) << code;
+        EXPECT_EQ(failed["code"].toString(), QLatin1String(code));
+        EXPECT_EQ(failed["message"].toString(), QString::fromUtf8(message));
+        EXPECT_EQ(failed["device"].toObject()["serial"], QJsonValue()) << code;
+        EXPECT_EQ(failed["settings"].toObject(), QJsonObject()) << code;
+    }
+
+    const QStringList offline{QStringLiteral("--offline"),
+                              QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm")};
+    const QJsonObject stored = reportOf(info(offline));
+    EXPECT_EQ(stored["device"].toObject()["address"], QJsonValue());
+    EXPECT_EQ(stored["device"].toObject()["port"], QJsonValue());
+    EXPECT_EQ(stored["device"].toObject()["serial"], QJsonValue(QStringLiteral("D485-000731")));
+    // Without a sheet nobody answers the link's "onDisconnect();".
+    const Outcome records = runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info")} +
+                                       simulator.login());
+    EXPECT_EQ(records.status, 0);
+    EXPECT_FALSE(records.records.join(u'\n').contains(QStringLiteral("onDisconnect")))
+        << records.records.join(u'\n').toStdString();
 }

@@ -104,7 +104,17 @@ TEST(CommandLine, MissingOrInvalidValuesAreErrors) {
     EXPECT_THROW(parse({"--run", "Set;"}), Error);
     EXPECT_THROW(parse({"--offline", "x.xm", "--fire", "bSave.OnClick"}), Error);
     EXPECT_THROW(parse({"--answer", "yes"}), Error);
-    EXPECT_NO_THROW(parse({"--check", "--run", "Set;", "--answer", "yes"}));
+    EXPECT_NO_THROW(parse({"--check", "--address", "127.0.0.1", "--run", "Set;", "--answer", "yes"}));
+    // Nobody sees the pre-filled address without a screen: a run never connects to it.
+    EXPECT_THROW(parse({"--check", "--run", "Set;"}), Error);
+    EXPECT_THROW(parse({"--check", "--offline="}), Error);
+    EXPECT_THROW(parse({"--check", "--offline", "x.xm", "--expect-serial="}), Error);
+    for (const char* timeout : {"nan", "0", "-1", "601", "x"})
+        EXPECT_THROW(parse({"--check", "--offline", "x.xm", "--timeout", timeout}), Error) << timeout;
+    const StartOptions fleet = parse({"--check", "--address", "10.0.0.5", "--timeout", "2.5",
+                                      "--expect-type", "DEMO-485", "--expect-serial", "SC-1"});
+    EXPECT_EQ(fleet.checkTimeoutMs, 2500);
+    EXPECT_EQ(fleet.expectedSerial, "SC-1");
 }
 
 // Every option belongs to the modes that use it; anywhere else it is refused, never
@@ -139,8 +149,8 @@ TEST(CommandLine, OptionsOutsideTheirModeAreRefused) {
 
 TEST(CommandLine, HeadlessStepsKeepTheirOrderAcrossRunAndFire) {
     const StartOptions options =
-        parse({"--check", "--run", "a;", "--fire=b.OnClick", "--answer", "yes", "--run=--fire",
-               "--fire", "c.OnChange", "--stay", "5"});
+        parse({"--check", "--offline", "x.xm", "--run", "a;", "--fire=b.OnClick", "--answer", "yes",
+               "--run=--fire", "--fire", "c.OnChange", "--stay", "5"});
     EXPECT_TRUE(options.check);
     EXPECT_TRUE(options.answerYes);
     EXPECT_EQ(options.staySeconds, 5);
