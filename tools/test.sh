@@ -16,7 +16,9 @@ if [ "${1:-}" = --sanitize ]; then
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
-"$root/tools/bootstrap.sh"
+# The Ansible collection's tests need Ansible and its test tools.
+KONFIDOR_EXTRA_PACKAGES="${KONFIDOR_EXTRA_PACKAGES:-} $(grep -v '^#' "$root/contrib/ansible/tests/debian-packages" | tr '\n' ' ')" \
+    "$root/tools/bootstrap.sh"
 build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
