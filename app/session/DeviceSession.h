@@ -154,6 +154,9 @@ signals:
 
 private:
     void setScreenCursor(int cursor);
+    // No sheet matched the configuration that came: the view tells the operator, and
+    // unless it keeps the connection, the connection ends.
+    void tellNoSheet();
     ApplyEnvironment applyEnvironment();
     void keepSentForSupport(const QByteArray& document, ApplyOutcome outcome);
 
@@ -184,6 +187,8 @@ private:
     std::vector<SentDocument> sent_;
     bool keepDrafts_ = false;
     bool buildSheets_ = true;
+    // The connection ends because no sheet matched it.
+    bool endingWithoutSheet_ = false;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft
