@@ -307,14 +307,56 @@ bool isDebugSwitch(const QString& parameter) {
     return QStringView(parameter).mid(1).compare(u"/debug", Qt::CaseInsensitive) == 0;
 }
 
+int qtOptionLength(const QStringList& arguments, qsizetype index) {
+    // Those that take a value, then those that stand alone.
+    static const QStringList withValue{
+        QStringLiteral("style"),         QStringLiteral("stylesheet"),
+        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"),   QStringLiteral("session"),
+        QStringLiteral("display"),       QStringLiteral("geometry"),
+        QStringLiteral("title"),         QStringLiteral("name"),
+        QStringLiteral("visual"),        QStringLiteral("ncols"),
+        QStringLiteral("cmap"),          QStringLiteral("dialogs")};
+    static const QStringList alone{QStringLiteral("reverse"),  QStringLiteral("widgetcount"),
+                                   QStringLiteral("testability"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"),   QStringLiteral("sync")};
+    const QString& argument = arguments[index];
+    if (!argument.startsWith(u'-'))
+        return 0;
+    const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    if (alone.contains(name))
+        return 1;
+    if (withValue.contains(name))
+        return index + 1 < arguments.size() ? 2 : 0;
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals > 0 && (withValue.contains(name.left(equals)) ||
+                       name.left(equals) == QStringLiteral("qmljsdebugger")))
+        return 1;
+    return 0;
+}
+
 StartOptions parse(const QStringList& arguments) {
     StartOptions options;
     QStringList forParser;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (i > 0 && isDebugSwitch(arguments[i]))
+        if (i > 0 && isDebugSwitch(arguments[i])) {
             options.debugSwitch = true;
-        else
+            continue;
+        }
+        const int qtOption = i > 0 ? qtOptionLength(arguments, i) : 0;
+        if (qtOption == 0) {
             forParser.append(arguments[i]);
+            continue;
+        }
+        const QString& option = arguments[i];
+        const QString bare = option.mid(option.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (bare == QStringLiteral("style"))
+            options.qtStyle = arguments[i + 1];
+        else if (bare.startsWith(QStringLiteral("style=")))
+            options.qtStyle = bare.mid(6);
+        i += qtOption - 1;
     }
 
     Parser parsed;

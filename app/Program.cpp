@@ -9,6 +9,8 @@
 #include "app/session/DeviceSession.h"
 #include "diagnostics/TfDebug.h"
 #include "link/ConfigurationIdentity.h"
+#include "link/DeviceAddress.h"
+#include "link/DeviceLink.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/widgets/Edit.h"
@@ -42,10 +44,16 @@ Program::Program(const StartOptions& options)
             [this](const QString& address) { rememberDevice(address); });
 }
 
-void Program::rememberDevice(const QString& address) {
+void Program::rememberDevice(const QString& typed) {
     const ConfigurationIdentity device = IdentityOf(session_->receivedConfiguration());
+    // Kept as the field takes it back: with the port where it is not the device's usual
+    // one, however it was given (in the field, or by --port).
+    const DeviceAddress where = ParseDeviceAddress(typed.trimmed(), session_->link().port());
+    const QString host = where.host.contains(u':') ? u'[' + where.host + u']' : where.host;
+    const QString address =
+        where.port == DeviceLink::DefaultPort ? host : host + u':' + QString::number(where.port);
     try {
-        recentDevices_->remember({address.trimmed(), device.type, device.version, device.serial,
+        recentDevices_->remember({address, device.type, device.version, device.serial,
                                   device.name, QDateTime::currentDateTimeUtc()});
     } catch (const Error& e) {
         log_.LogError(QStringLiteral("Seznam zarizeni nelze ulozit: %1").arg(e.message()));

@@ -36,7 +36,7 @@ public:
 
 private:
     // A device sent its configuration: it heads the recent devices.
-    void rememberDevice(const QString& address);
+    void rememberDevice(const QString& typed);
 
 private:
     EntryGuard::Reporter previousReporter_;

@@ -18,6 +18,8 @@ struct StartOptions {
     Action action = Action::Run;
     // Show the diagnostics window whenever the main window is shown.
     bool debugSwitch = false;
+    // The style Qt's own -style option names; empty: the program's own (Fusion).
+    QString qtStyle;
     QString address = QString::fromLatin1(DefaultAddress);
     QString password = QString::fromLatin1(DefaultPassword);
     quint16 port = 9999;

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KONFIDOR_VERSION));
     QtTranslations::installCzech(app);
-    SetUpApplicationStyle(app);
+    SetUpApplicationStyle(app, options.qtStyle);
     QApplication::setWindowIcon(programIcon());
     if (!options.previewFile.isEmpty())
         return PreviewMode::run(options);

@@ -1,9 +1,11 @@
 #include "app/session/DeviceSession.h"
 
 #include "app/session/HeadlessView.h"
+#include "app/session/NoSheetReport.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "link/ConfigurationIdentity.h"
 #include "platform/Error.h"
+#include "platform/Win1250.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/widgets/Cursors.h"
 #include "script/TScript.h"
@@ -12,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -59,7 +62,13 @@ DeviceSession::~DeviceSession() = default;
 ApplyEnvironment DeviceSession::applyEnvironment() {
     return ApplyEnvironment{
         .LinkConnected = [this] { return link_.connected(); },
-        .SendText = [this](const QByteArray& text) { link_.sendOnLink(text); },
+        .SendText =
+            [this](const QByteArray& text) {
+                // From here on the edits are the device's business: a connection that
+                // ends before the answer leaves them sent, not a draft.
+                sentEdits_ = sheets_->documentAsSetWouldSend();
+                link_.sendOnLink(text);
+            },
         .Signals = link_.linkSignals(),
         .Dialogs = OperatorDialogs::current(),
         .ApplyInProgress = ApplyInProgress,
@@ -131,8 +140,10 @@ void DeviceSession::keepDraftIfEdited() {
             return;
         lastDraft_ = draft;
         const QString file = history_.keepSent(draft, addressText(), "draft");
-        if (!file.isEmpty())
-            log_.LogInfo(QStringLiteral("Neodeslane zmeny ulozeny jako koncept %1").arg(file));
+        if (file.isEmpty())
+            return;
+        log_.LogInfo(QStringLiteral("Neodeslane zmeny ulozeny jako koncept %1").arg(file));
+        view_->draftKept(file);
     } catch (const std::exception& e) {
         log_.LogError(QStringLiteral("Neodeslane zmeny nelze ulozit jako koncept: %1")
                           .arg(QString::fromStdString(e.what())));
@@ -174,8 +185,25 @@ void DeviceSession::LoadSheet() {
     });
     if (configurationCheck_ && !configurationCheck_(received_.root()))
         buildSheets_ = false;
-    if (buildSheets_)
-        sheets_->LoadSheet();
+    if (!buildSheets_)
+        return;
+    sheets_->LoadSheet();
+    if (!sheets_->sheetMatchesDevice() && !XML_Device.isEmpty())
+        tellNoSheet();
+}
+
+void DeviceSession::tellNoSheet() {
+    const DeviceIdentity& device = sheets_->device();
+    const bool connected = link_.connected();
+    const NoSheetReport report{Win1250::toWide(device.DeviceType),
+                               Win1250::toWide(device.DeviceVersion), sheets_->searchedFolders(),
+                               connected ? history_.lastDeviceFolder() : QString(), connected};
+    if (view_->noSheetForDevice(report) || !link_.connected())
+        return;
+    log_.LogInfo("Pro zarizeni neni list, spojeni se ukoncuje");
+    // Nothing was built for this connection: no sheet is there to hear of its end.
+    const QScopedValueRollback quiet(endingWithoutSheet_, true);
+    link_.closeConnection(false);
 }
 
 void DeviceSession::LoadOffline(const QString& fileName) {
@@ -256,13 +284,16 @@ void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
     received_.take(stored);
     XML_Device.setFileName(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
     XML_Device.loadFromBytes(stored);
+    view_->changesMayHaveChanged();
     emit configurationReceived(addressText());
 }
 
 void DeviceSession::runScript(const QByteArray& text) {
-    // The link's "onDisconnect();" is for a sheet; a configuration only read has none.
-    if (buildSheets_)
-        MainScript->Run(text);
+    // The link's "onDisconnect();" is for a sheet; a configuration only read, or one
+    // that no sheet matched, has none.
+    if (!buildSheets_ || endingWithoutSheet_)
+        return;
+    MainScript->Run(text);
 }
 
 void DeviceSession::showNotice(const QString& text) {

@@ -159,6 +159,9 @@ signals:
 
 private:
     void setScreenCursor(int cursor);
+    // No sheet matched the configuration that came: the view tells the operator, and
+    // unless it keeps the connection, the connection ends.
+    void tellNoSheet();
     ApplyEnvironment applyEnvironment();
     void keepSentForSupport(const QByteArray& document, ApplyOutcome outcome);
 
@@ -190,6 +193,8 @@ private:
     bool keepDrafts_ = false;
     bool buildSheets_ = true;
     ConfigurationCheck configurationCheck_;
+    // The connection ends because no sheet matched it.
+    bool endingWithoutSheet_ = false;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft

@@ -7,6 +7,8 @@
 #include "sheets/SheetDirectories.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 SheetSide::SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScript,
                      const QString& sheetDirectory, ShowDocument showDevice, ShowDocument showSheet,
@@ -34,6 +36,18 @@ void SheetSide::LoadSheet() {
     if (showSheet_)
         showSheet_(TXMLDocument());
     ::LoadSheet(context_, device_);
+}
+
+QStringList SheetSide::searchedFolders() const {
+    if (!context_.SheetFile.isEmpty())
+        return {QFileInfo(context_.SheetFile).absoluteFilePath()};
+    QStringList folders;
+    for (const QString& directory : context_.SheetDirectories) {
+        folders.append(QDir(directory).absolutePath());
+        if (!SheetDirectories::candidates(directory).isEmpty())
+            break;
+    }
+    return folders;
 }
 
 QObject* SheetSide::FindSheetComponent(const QByteArray& name) {

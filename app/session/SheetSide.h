@@ -70,6 +70,9 @@ public:
 
     const DeviceIdentity& device() const { return device_; }
     SheetRegistry& registry() { return registry_; }
+    // Where the last LoadSheet looked for sheets: the sheet file the command line named,
+    // or the directories in order up to the first that holds any candidate.
+    QStringList searchedFolders() const;
     // Whether the last LoadSheet found a sheet for the device (and built it).
     bool sheetMatchesDevice() const { return sheetMatched_; }
 

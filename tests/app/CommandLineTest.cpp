@@ -33,6 +33,22 @@ TEST(CommandLine, SwitchFormsAreFoundAnywhereAndKeptFromTheParser) {
     EXPECT_TRUE(parse({"--debug"}).debugSwitch);
 }
 
+// Qt's own options belong to the application object: the parser neither reads them
+// as bundled letters nor takes their values for its own.
+TEST(CommandLine, QtsOwnOptionsAndTheirValuesAreLeftToQt) {
+    const StartOptions options =
+        parse({"-style", "Windows", "-stylesheet", "look.qss", "--address", "10.0.0.2", "-reverse",
+               "-platform", "xcb", "-qwindowgeometry", "300x200+0+0", "--style=Fusion"});
+    EXPECT_TRUE(options.ignoredOptions.isEmpty()) << options.ignoredOptions.join(u' ').toStdString();
+    EXPECT_EQ(options.action, StartOptions::Action::Run);
+    EXPECT_EQ(options.address, "10.0.0.2");
+    EXPECT_EQ(options.qtStyle, "Fusion");
+    // The check mode refuses unknown options: Qt's are none.
+    EXPECT_NO_THROW(parse({"--check", "--offline", "x.xm", "-platform", "offscreen"}));
+    // A Qt option name without its value is an unknown option like any other.
+    EXPECT_EQ(parse({"-style"}).ignoredOptions.size(), 5);
+}
+
 TEST(CommandLine, ParametersThatAreNoSwitchLeaveItOff) {
     EXPECT_FALSE(parse({}).debugSwitch);
     EXPECT_FALSE(parse({"/debug"}).debugSwitch);
