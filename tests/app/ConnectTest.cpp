@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -141,11 +141,16 @@ TEST_F(ConnectTest, ADeviceWithoutASheetEndsTheWaitAndSaysWhy) {
     const QString told = dialogs.records()[0].text;
     for (const QString& part :
          {QStringLiteral("DEMO-485"), QStringLiteral("7.7"),
-          QDir::toNativeSeparators(QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).absolutePath()),
+          QDir::toNativeSeparators(
+              QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).absolutePath()),
           QDir::toNativeSeparators(session().historyFolder())})
         EXPECT_TRUE(told.contains(part)) << part.toStdString() << " in " << told.toStdString();
     EXPECT_EQ(historyKinds(), QStringList{QStringLiteral("received")});
-    EXPECT_TRUE(communicationLines().last().endsWith(" - Disconnect"));
+    // The line end behind the block, read with it, is still logged after the end.
+    const QList<QByteArray> lines = communicationLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QByteArray& line) { return line.endsWith(" - Disconnect"); }),
+              1);
 }
 
 TEST_F(ConnectTest, EnterInTheAddressFieldConnects) {

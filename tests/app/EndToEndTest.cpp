@@ -111,8 +111,8 @@ protected:
         secondLinkConnected_ = session().link().connected();
         // The "Změny" page, open all along, lists nothing of what was sent.
         const QLabel* status = program().fDebug().changesPage()->status();
-        QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("Změněno 0 ")); },
-                        2000);
+        (void)QTest::qWaitFor(
+            [&] { return status->text().startsWith(QStringLiteral("Změněno 0 ")); }, 2000);
         changesAtSecondSheet_ = status->text();
         clickSheetControl("bClose");
         return true;
@@ -205,8 +205,9 @@ TEST_P(ConfirmedApplyTest, SavedSettingsReachTheDeviceAndTheClientLogsInAgain) {
     EXPECT_FALSE(session().ApplyInProgress);
     EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return simulator_->openConnections() == 0; }, 5000));
-    const QString kept = c.answer == DeviceSimulator::ApplyAnswer::Reconfigured ? "sent-applied"
-                                                                              : "sent-partly-applied";
+    const QString kept = c.answer == DeviceSimulator::ApplyAnswer::Reconfigured
+                             ? "sent-applied"
+                             : "sent-partly-applied";
     EXPECT_EQ(historyKinds(), (QStringList{"received", kept, "received"}));
 }
 
@@ -280,7 +281,9 @@ TEST_F(EndToEndTest, ConfirmationFollowedBySilenceEndsTheLinkKeepingTheValues) {
     dialogs.setDefaultAnswer(DialogAnswer::Yes);
 
     connectAndActInModalSheet({[this](TForm& sheet) { return editAndSave(sheet); },
-                               [this](TForm& sheet) { return closeSecondSheet(sheet); }});
+                               [this](TForm& sheet) {
+                                   return closeSecondSheet(sheet);
+                               }});
 
     ASSERT_EQ(applyMessages().size(), 1);
     EXPECT_TRUE(std::any_of(dialogs.records().begin(), dialogs.records().end(), [](const auto& r) {
@@ -303,11 +306,11 @@ TEST_F(EndToEndTest, LateKeepAliveAnswersEndTheLinkAndConnectingAgainWorks) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return fMain().Widget()->isVisible() &&
-                   std::any_of(dialogs.records().begin(), dialogs.records().end(),
-                               [](const auto& r) {
-                                   return r.text.startsWith(QStringLiteral(
-                                       "Chyba komunikace! Zařízení přestalo komunikovat"));
-                               });
+                   std::any_of(
+                       dialogs.records().begin(), dialogs.records().end(), [](const auto& r) {
+                           return r.text.startsWith(
+                               QStringLiteral("Chyba komunikace! Zařízení přestalo komunikovat"));
+                       });
         },
         10000));
 
@@ -339,7 +342,9 @@ TEST_F(EndToEndTest, ARecordedSessionReplaysToTheSameLogAndDialogs) {
         dialogs.clearRecords();
         dialogs.queueAnswer(DialogAnswer::Yes);
         connectAndActInModalSheet({[this](TForm& sheet) { return editAndSave(sheet); },
-                                   [this](TForm& sheet) { return closeSecondSheet(sheet); }});
+                                   [this](TForm& sheet) {
+                                       return closeSecondSheet(sheet);
+                                   }});
         QStringList seen;
         for (qsizetype i = 0; i < program().log().eventCount(); ++i)
             seen << QString::fromLatin1(program().log().eventEntry(i)).section(" - ", 1);
@@ -361,7 +366,9 @@ TEST_F(EndToEndTest, ARecordedSessionReplaysToTheSameLogAndDialogs) {
     QObject::connect(&replay, &SessionReplay::messageReceived, [&](const QByteArray& message) {
         replayedKeepAlives += message == "?\r" ? 1 : 0;
     });
-    countKeepAlives_ = [&] { return replayedKeepAlives; };
+    countKeepAlives_ = [&] {
+        return replayedKeepAlives;
+    };
     const QStringList replayed = operatorPath(replay.port(), {}, QStringLiteral("jine"));
     EXPECT_EQ(replayed, recorded);
     EXPECT_EQ(secondSheetIP_, "127.0.0.9");
