@@ -16,6 +16,7 @@
 #include "platform/components/Component.h"
 #include "platform/components/EventDispatch.h"
 #include "platform/components/EventTypes.h"
+#include "platform/files/WholeFile.h"
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
@@ -158,9 +159,11 @@ int CheckMode::run() {
         report_.port = options_.port;
     }
     session.setBuildSheets(!options_.info);
-    if (!options_.expectedType.isEmpty() || !options_.expectedSerial.isEmpty())
-        session.setConfigurationCheck(
-            [this](const IXMLNode& configuration) { return isExpectedDevice(configuration); });
+    // Without a screen, a connection that ended before any sheet was built has no
+    // sheet whose "onDisconnect" could learn of it.
+    session.setDisconnectScriptNeedsSheet(true);
+    session.setConfigurationCheck(
+        [this](const IXMLNode& configuration) { return takeFirstConfiguration(configuration); });
     if (!obtainConfiguration(session))
         return finish(NoConfiguration);
     // Only the report needs it: reading the device's identity parses the received
@@ -168,13 +171,13 @@ int CheckMode::run() {
     // a 6.2 MB configuration).
     if (options_.json)
         noteDevice(session);
-    if (!identityMismatch_.isEmpty()) {
+    if (refusal_) {
         // No sheet was built for it, so nothing of one has sent anything.
-        OperatorDialogs::current().showError(identityMismatch_);
-        report_.noteFailure(FailureCode::WrongDevice, identityMismatch_);
+        OperatorDialogs::current().showError(refusal_->text);
+        report_.noteFailure(refusal_->code, refusal_->text);
         session.Disconnect();
         settle();
-        return finish(Failed);
+        return finish(refusal_->status);
     }
     if (options_.info)
         return printInfo(session);
@@ -199,7 +202,19 @@ int CheckMode::run() {
         report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
     }
-    session.setApplyReview([this](const std::vector<SettingChange>& changes) {
+    session.setApplyReview([this, &session](const std::vector<SettingChange>& changes) {
+        // What nobody asked to change goes back to the device as it came, or nothing goes:
+        // a value the wire cannot carry (a character Windows-1250 lacks, a line end) would
+        // change a setting the caller never named.
+        if (session.link().connected()) {
+            try {
+                RequireValuesKeptAsSent(session.receivedConfiguration(), options_.settings);
+            } catch (const Error& e) {
+                OperatorDialogs::current().showError(e.message());
+                report_.noteFailure(FailureCode::SettingRefused, e.message());
+                return false;
+            }
+        }
         report_.changes = changes;
         for (const SettingChange& change : changes)
             print(CheckRecords::changeRecord(change));
@@ -273,17 +288,50 @@ int CheckMode::printInfo(DeviceSession& session) {
     return finish(Passed);
 }
 
-bool CheckMode::isExpectedDevice(const IXMLNode& configuration) {
+bool CheckMode::takeFirstConfiguration(const IXMLNode& configuration) {
     // The configuration that came first decides: a new login after "Set" may bring the
-    // serial number the run gave the device.
-    if (std::exchange(identityChecked_, true))
+    // serial number the run gave the device, and the backup is of the device as it was.
+    if (std::exchange(firstConfigurationTaken_, true))
         return true;
+    // A device's configuration without a device type builds no sheet; the loader would
+    // only say that a value could not be converted. A stored file, or a reading, is
+    // the caller's own business.
+    if (options_.offlineFile.isEmpty() && !options_.info &&
+        IdentityOf(configuration).type.isEmpty()) {
+        refusal_ =
+            Refusal{FailureCode::ProtocolError,
+                    QStringLiteral("Zařízení %1 poslalo konfiguraci bez prvku DEVICE s typem "
+                                   "zařízení. Nic nebylo odesláno.")
+                        .arg(options_.address),
+                    NoConfiguration};
+        return false;
+    }
+    if (const QString mismatch = identityMismatch(configuration); !mismatch.isEmpty()) {
+        refusal_ = Refusal{FailureCode::WrongDevice, mismatch, Failed};
+        return false;
+    }
+    if (options_.backupFile.isEmpty())
+        return true;
+    try {
+        WholeFile::write(options_.backupFile, session_->receivedBytes());
+    } catch (const Error& e) {
+        refusal_ =
+            Refusal{FailureCode::FileNotWritten,
+                    QStringLiteral("Zálohu konfigurace nelze uložit. %1. Nic nebylo odesláno.")
+                        .arg(e.message()),
+                    Failed};
+        return false;
+    }
+    return true;
+}
+
+QString CheckMode::identityMismatch(const IXMLNode& configuration) const {
     const ConfigurationIdentity device = IdentityOf(configuration);
     const bool typeMatches = options_.expectedType.isEmpty() || device.type == options_.expectedType;
     const bool serialMatches =
         options_.expectedSerial.isEmpty() || device.serial == options_.expectedSerial;
     if (typeMatches && serialMatches)
-        return true;
+        return QString();
     // "typ X, výrobní číslo Y": the device in full, what is expected as far as it was given.
     const auto described = [](const QString& type, const QString& serial, bool whole) {
         QStringList parts;
@@ -294,12 +342,10 @@ bool CheckMode::isExpectedDevice(const IXMLNode& configuration) {
                          .arg(serial.isEmpty() ? QStringLiteral("(žádné)") : serial);
         return parts.join(QStringLiteral(", "));
     };
-    identityMismatch_ =
-        QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
-            .arg(options_.offlineFile.isEmpty() ? options_.address : options_.offlineFile,
-                 described(device.type, device.serial, true),
-                 described(options_.expectedType, options_.expectedSerial, false));
-    return false;
+    return QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
+        .arg(options_.offlineFile.isEmpty() ? options_.address : options_.offlineFile,
+             described(device.type, device.serial, true),
+             described(options_.expectedType, options_.expectedSerial, false));
 }
 
 int CheckMode::keepSupportFile(int status) {
@@ -398,10 +444,27 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         settle();
         return Failed;
     }
+    // Another converter's file would give this one its serial number and its site.
+    const QString deviceSerial = IdentityOf(main.receivedConfiguration()).serial;
+    if (storedDevice.serial != deviceSerial) {
+        const auto serial = [](const QString& text) {
+            return text.isEmpty() ? QStringLiteral("(žádné)") : text;
+        };
+        const QString text =
+            QStringLiteral("Soubor %1 je konfigurace zařízení s výrobním číslem %2, připojené "
+                           "zařízení má výrobní číslo %3. Nic nebylo odesláno.")
+                .arg(options_.restoreFile, serial(storedDevice.serial), serial(deviceSerial));
+        OperatorDialogs::current().showError(text);
+        report_.noteFailure(FailureCode::WrongDevice, text);
+        main.Disconnect();
+        settle();
+        return Failed;
+    }
     // What goes out differently, for the records and the report alike.
     report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
     try {
         RequireSendableValues(report_.changes);
+        RequireValuesKeptAsSent(stored.documentElement(), {});
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());
         report_.noteFailure(FailureCode::SettingRefused, e.message());
@@ -466,9 +529,14 @@ bool CheckMode::obtainConfiguration(DeviceSession& session) {
 
 // `told`: the first dialog of the attempt, which says why when the program noticed.
 void CheckMode::noteConnectFailure(DeviceSession& session, const QString& told) {
-    // The configuration came but could not be taken: the error box says why.
-    if (!attemptFailure_ && errorShown_)
+    // The configuration came but could not be taken: the error box says why. One that
+    // does not parse is the device's fault; anything else (it could not be stored) is
+    // the program's error.
+    if (!attemptFailure_ && errorShown_) {
+        if (!session.receivedBytes().isEmpty() && session.receivedConfiguration().isNull())
+            report_.noteFailure(FailureCode::ProtocolError, firstError_);
         return;
+    }
     DeviceLink& link = session.link();
     const ClientSocket* socket = link.clientSocket();
     FailureCode code = FailureCode::Timeout;
@@ -476,6 +544,9 @@ void CheckMode::noteConnectFailure(DeviceSession& session, const QString& told) 
     if (attemptFailure_) {
         code = *attemptFailure_ == AttemptFailure::WrongPassword ? FailureCode::WrongPassword
                                                                   : FailureCode::Unreachable;
+    } else if (link.droppedOverlongInput()) {
+        // The link's notice says what the device sent without end.
+        code = FailureCode::ProtocolError;
     } else if (link.connected()) {
         // Connected, and the configuration did not come in time.
         text = QStringLiteral("Zařízení neposlalo svou konfiguraci do %1 s.")

@@ -53,9 +53,12 @@ private:
     // The exit status, with the JSON report printed when one was asked for.
     int finish(int status);
     int printInfo(DeviceSession& session);
-    // Whether the configuration that came first is the device the command line expects
-    // (--expect-type, --expect-serial); says why not in identityMismatch_.
-    bool isExpectedDevice(const IXMLNode& configuration);
+    // Takes the configuration that came first before a sheet is built: whether it names
+    // a device type at all, is the device the command line expects (--expect-type,
+    // --expect-serial), and its backup (--backup) written. Says why not in refusal_.
+    bool takeFirstConfiguration(const IXMLNode& configuration);
+    // Why the device is not the one expected; empty when it is (or nobody asked).
+    QString identityMismatch(const IXMLNode& configuration) const;
     // Why a connection brought no configuration, as the report codes it.
     void noteConnectFailure(DeviceSession& session, const QString& told);
     // --support-file: written however the run ends, so that automation can attach it
@@ -83,9 +86,15 @@ private:
     QString firstError_;
     // The text of the last dialog, whatever its kind.
     QString lastDialog_;
-    // Why the device is not the one expected; empty while it is (or nobody asked).
-    QString identityMismatch_;
-    bool identityChecked_ = false;
+    // Why the first configuration was refused before a sheet was built (another device,
+    // a backup that could not be written); none while it was not.
+    struct Refusal {
+        FailureCode code;
+        QString text;
+        int status;
+    };
+    std::optional<Refusal> refusal_;
+    bool firstConfigurationTaken_ = false;
     // How the last connection attempt failed, as the session's view was told.
     std::optional<AttemptFailure> attemptFailure_;
     // --info: every setting of the configuration, for the report.

@@ -103,6 +103,10 @@ const KnownOption Options[] = {
      "With --check: the serial number the device must report (DEVICE serial); another device "
      "is sent nothing and the run fails (status 2).",
      Check},
+    {"backup", "file",
+     "With --check and a device: write the configuration the device sent first to this file "
+     "(private) before anything is sent; a run that cannot write it sends nothing (status 2).",
+     Check},
     {"support-file", "file",
      "With --check: at the end write one file for support (version, platform, both logs, the "
      "configuration received, the documents sent, the sheet, the changes; no password).",
@@ -292,6 +296,9 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     options.json = parsed.isSet("json");
     options.info = parsed.isSet("info");
     options.supportFile = parsed.value("support-file");
+    options.backupFile = parsed.value("backup");
+    if (parsed.isSet("backup") && (options.backupFile.isEmpty() || !options.offlineFile.isEmpty()))
+        throw Error(QStringLiteral("--backup needs a file name and a device (--address)"));
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
     // Without a screen nobody sees the pre-filled address: a run never connects to it.
@@ -404,8 +411,11 @@ StartOptions parse(const QStringList& arguments) {
     refuseOutOfMode(parsed, mode);
 
     options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
-    if (parsed.isSet("address"))
+    if (parsed.isSet("address")) {
         options.address = parsed.value("address");
+        if (options.address.trimmed().isEmpty())
+            throw Error(QStringLiteral("Invalid value for --address: empty"));
+    }
     const bool passwordGiven = readPassword(parsed, options);
     if (parsed.isSet("port"))
         options.port =

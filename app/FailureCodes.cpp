@@ -12,6 +12,7 @@ const NamedCode Codes[] = {
     {FailureCode::Unreachable, "unreachable"},
     {FailureCode::Timeout, "timeout"},
     {FailureCode::ConnectionLost, "connection-lost"},
+    {FailureCode::ProtocolError, "protocol-error"},
     {FailureCode::WrongDevice, "wrong-device"},
     {FailureCode::NoSheet, "no-sheet"},
     {FailureCode::SettingRefused, "setting-refused"},

@@ -15,6 +15,10 @@ enum class FailureCode {
     Timeout,
     // The device closed the connection before its configuration was complete.
     ConnectionLost,
+    // The device sent what the program cannot take for its configuration: a line or a
+    // block beyond the link's bounds, a block that does not parse, one without a device
+    // type. The program ended the connection.
+    ProtocolError,
     // The device is not the one expected (--expect-type, --expect-serial); nothing sent.
     WrongDevice,
     // No sheet matches the device's type and version.
@@ -28,7 +32,7 @@ enum class FailureCode {
     // A stored configuration (--offline, --restore) that cannot be read or is another
     // device type's or version's.
     FileUnusable,
-    // A file the run had to write (--support-file) was not written.
+    // A file the run had to write (--backup, --support-file) was not written.
     FileNotWritten,
     // Any other error the program reported.
     Error,

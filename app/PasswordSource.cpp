@@ -1,6 +1,7 @@
 #include "app/PasswordSource.h"
 
 #include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +14,10 @@ QString fromFile(const QString& fileName) {
         throw Error(QStringLiteral("The password file %1 can be read by other users; make it "
                                    "readable by its owner only (chmod 600 %1)")
                         .arg(fileName));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot read the password file %1: %2").arg(fileName, file.errorString()));
-    QByteArray line = file.readLine();
+    // A password is a line; a file far larger, or no file at all, is a mistake.
+    constexpr qint64 MaxPasswordFileBytes = 64 * 1024;
+    QByteArray line = readBoundedRegularFile(fileName, MaxPasswordFileBytes);
+    line.truncate(line.indexOf('\n') < 0 ? line.size() : line.indexOf('\n') + 1);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);

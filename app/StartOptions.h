@@ -45,6 +45,9 @@ struct StartOptions {
     QString sheetFile;
     // With --check: the file for support written at the end; empty: none.
     QString supportFile;
+    // With --check and a device: where the configuration the device sent first is kept
+    // before anything is sent; empty: nowhere.
+    QString backupFile;
     // The text --help prints.
     QString helpText;
     // Options nobody understands; the program names them and goes on.

@@ -43,6 +43,7 @@ void DeviceLink::bConnectClick() {
     }
     auto* socket = new ClientSocket(this);
     clientSocket_ = socket;
+    droppedOverlongInput_ = false;
     socket->onConnect = [this](ClientSocket& s) {
         ClientSocketConnect(s);
     };

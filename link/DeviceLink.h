@@ -55,6 +55,9 @@ public:
     // Link is set and its connection is up. A failed attempt, an error or "Zrušit" can
     // leave Link pointing at a socket that no longer connects anything.
     bool connected() const { return link_ && link_->active(); }
+    // Whether the last attempt's connection was ended because the device sent more than
+    // the link takes without a line end or the end of its configuration.
+    bool droppedOverlongInput() const { return droppedOverlongInput_; }
     bool keepAliveRunning() const { return timer1_.isActive(); }
 
     // Sends wire text through Link; nothing when there is no connection.
@@ -105,4 +108,5 @@ private:
     ReceiveBuffer rxBuffer_;
     quint16 port_ = DefaultPort;
     bool keepAliveMessageOpen_ = false;
+    bool droppedOverlongInput_ = false;
 };

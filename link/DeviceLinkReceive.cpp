@@ -146,6 +146,7 @@ void DeviceLink::takeLine(ClientSocket& socket) {
 void DeviceLink::dropOverlongInput(ClientSocket& socket) {
     const bool unfinishedBlock = rxBuffer_.blockStart() >= 0 && rxBuffer_.blockEnd() < 0;
     rxBuffer_.clear();
+    droppedOverlongInput_ = true;
     const QString logText =
         unfinishedBlock ? QStringLiteral("Chyba komunikace - Konfigurace zařízení přesáhla %1 "
                                          "bajtů bez konce bloku </XML>, data byla zahozena.")

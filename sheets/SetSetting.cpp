@@ -5,6 +5,7 @@
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Control.h"
 #include "platform/xml/IXMLNode.h"
@@ -16,7 +17,6 @@
 #include "sheets/SheetRegistry.h"
 #include "sheets/XMLPath.h"
 
-#include <QFile>
 #include <QPointer>
 #include <algorithm>
 #include <mutex>
@@ -25,6 +25,19 @@
 namespace {
 
 const QString NothingSent = QStringLiteral(" Nic nebylo odesláno.");
+
+// "U+000A", as a character's code point is written.
+QString codePoint(char32_t c) {
+    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+}
+
+// The first control character of `text` (a line end, a tab), which an attribute does
+// not carry as it is (the device reads a space); none when it has none.
+const QChar* controlCharacter(const QString& text) {
+    const auto found =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return found == text.end() ? nullptr : found;
+}
 
 // The first character of `text` that the code page lacks; none when all have a byte.
 std::optional<QString> unsendableCharacter(const QString& text) {
@@ -83,14 +96,20 @@ SettingRequest ParseSettingRequest(const QString& text) {
     } catch (const Error&) {
         throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(text));
     }
-    return {setting, text.mid(equals + 1)};
+    const QString value = text.mid(equals + 1);
+    // An attribute does not bring a line end or a tab back as it was sent (the device
+    // reads a space), so the next run would find the setting changed again.
+    if (const QChar* control = controlCharacter(value))
+        throw Error(QStringLiteral("Invalid setting %1: its value holds the control character "
+                                   "%2, which the device does not keep as sent")
+                        .arg(setting, codePoint(control->unicode())));
+    return {setting, value};
 }
 
 QList<SettingRequest> ReadSettingsFile(const QString& file) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(file, input.errorString()));
-    return ParseSettingsText(input.readAll(), file);
+    // Far more lines than any device has settings.
+    constexpr qint64 MaxSettingsFileBytes = 4 * 1024 * 1024;
+    return ParseSettingsText(readBoundedRegularFile(file, MaxSettingsFileBytes), file);
 }
 
 QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file) {
@@ -176,6 +195,28 @@ void RequireSendableValues(const std::vector<SettingChange>& changes) {
     for (const SettingChange& change : changes) {
         if (change.after)
             requireSendable(change.setting, *change.after);
+    }
+}
+
+void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& requests) {
+    for (const SettingChange& setting : CompareSettings(IXMLNode(), root)) {
+        const QString value = setting.after.value_or(QString());
+        if (std::any_of(requests.begin(), requests.end(),
+                        [&](const SettingRequest& r) { return r.setting == setting.setting; }))
+            continue;
+        QString why;
+        if (const QChar* control = controlCharacter(value))
+            why = QStringLiteral("řídicí znak %1, který atribut XML nepřenese")
+                      .arg(codePoint(control->unicode()));
+        else if (const auto character = unsendableCharacter(value))
+            why = QStringLiteral("znak %1 (%2), který kódování Windows-1250 nemá")
+                      .arg(*character, codePoint(character->toUcs4().value(0)));
+        else
+            continue;
+        throw Error(QStringLiteral("Nastavení %1: hodnota obsahuje %2; zařízení by ji dostalo "
+                                   "změněnou.")
+                        .arg(setting.setting, why) +
+                    NothingSent);
     }
 }
 

@@ -18,13 +18,15 @@ struct SettingRequest {
 };
 
 // "NODE.attribute=VALUE", split at the first "=". Raises Error for a text without
-// "=", with an empty setting name, or with a name that is not NODE.attribute.
+// "=", with an empty setting name, with a name that is not NODE.attribute, or with a
+// control character (a line end, a tab) in the value, naming the setting.
 SettingRequest ParseSettingRequest(const QString& text);
 
 // The requests of a settings file: UTF-8, one NODE.attribute=VALUE per line, blank
 // lines and lines starting with "#" left out, space around the name and the value
-// trimmed. Raises Error "FILE: REASON" when it cannot be read, "FILE:LINE: ..." for a
-// line that is no request.
+// trimmed. Raises Error "Soubor FILE nelze přečíst: CAUSE" when it cannot be read
+// (not a regular file, larger than 4 MiB), "FILE:LINE: ..." for a line that is no
+// request.
 QList<SettingRequest> ReadSettingsFile(const QString& file);
 // The same for a settings file's bytes; `file` names it in the messages.
 QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file);
@@ -43,6 +45,13 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
 // Raises Error naming the first setting whose new value holds a character the
 // device's code page (Windows-1250) lacks: it would reach the device as "?".
 void RequireSendableValues(const std::vector<SettingChange>& changes);
+
+// Raises Error naming the first setting of the configuration `root` that "Set" would
+// not send back as it stands there: its value holds a character the device's code page
+// lacks (it would go out as "?") or a control character such as a line end (the device
+// would read a space). Settings the caller gives values (`requests`) are left out: their
+// new values are what goes.
+void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& requests);
 
 // After every request has been given: raises Error naming the first requested
 // setting that "Set" would not send as asked, whatever the order the requests came

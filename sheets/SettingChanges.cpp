@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/xml/IXMLNode.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
@@ -233,8 +234,10 @@ std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
 }
 
 void LoadStoredConfiguration(TXMLDocument& document, const QString& file) {
+    const QByteArray bytes = readBoundedRegularFile(file, MaxStoredConfigurationBytes);
     try {
-        document.loadFromFile(file);
+        document.loadFromBytes(bytes);
+        document.setFileName(file);
     } catch (const Error& e) {
         throw Error(QStringLiteral("Soubor %1 nelze použít: %2").arg(file, e.message()));
     }

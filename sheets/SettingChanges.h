@@ -49,9 +49,14 @@ std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
                                                const IXMLNode& baselineRoot,
                                                const std::vector<SettingChange>& bound);
 
+// The largest stored configuration the program reads (--offline, --restore,
+// --compare), well above what a device sends.
+constexpr qint64 MaxStoredConfigurationBytes = 64 * 1024 * 1024;
+
 // Loads a stored configuration to compare with or restore. Raises Error
-// "Soubor FILE nelze použít: REASON" when it cannot be read, is not well-formed
-// or has no DEVICE element.
+// "Soubor FILE nelze přečíst: CAUSE" when it cannot be read (not a regular file, too
+// large), "Soubor FILE nelze použít: REASON" when it is not well-formed or has no
+// DEVICE element.
 void LoadStoredConfiguration(TXMLDocument& document, const QString& file);
 
 // A copy of the device document with the bound values written into it, as "Set"

@@ -7,12 +7,13 @@
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/widgets/Cursors.h"
 #include "script/TScript.h"
+#include "sheets/SettingChanges.h"
 #include "sheets/SheetClasses.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
@@ -183,7 +184,9 @@ void DeviceSession::LoadSheet() {
         view_->changesMayHaveChanged();
         emit sheetLoaded();
     });
-    if (configurationCheck_ && !configurationCheck_(received_.root()))
+    // The device document was just loaded from the configuration and is unchanged:
+    // the check needs no second parse of it.
+    if (configurationCheck_ && !configurationCheck_(XML_Device.documentElement()))
         buildSheets_ = false;
     if (!buildSheets_)
         return;
@@ -207,10 +210,7 @@ void DeviceSession::tellNoSheet() {
 }
 
 void DeviceSession::LoadOffline(const QString& fileName) {
-    QFile stored(fileName);
-    if (!stored.open(QIODevice::ReadOnly))
-        throw Error(stored.errorString());
-    LoadOfflineBytes(stored.readAll(), fileName);
+    LoadOfflineBytes(readBoundedRegularFile(fileName, MaxStoredConfigurationBytes), fileName);
 }
 
 void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fileName) {
@@ -291,7 +291,8 @@ void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
 void DeviceSession::runScript(const QByteArray& text) {
     // The link's "onDisconnect();" is for a sheet; a configuration only read, or one
     // that no sheet matched, has none.
-    if (!buildSheets_ || endingWithoutSheet_)
+    if (!buildSheets_ || endingWithoutSheet_ ||
+        (disconnectScriptNeedsSheet_ && !sheets_->sheetMatchesDevice()))
         return;
     MainScript->Run(text);
 }

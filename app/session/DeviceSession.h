@@ -82,6 +82,9 @@ public:
     // Off: a configuration that comes builds no sheet (a run that only reads it), and no
     // script of a sheet runs.
     void setBuildSheets(bool build) { buildSheets_ = build; }
+    // On: the link's "onDisconnect();" runs only once a sheet was built; a connection
+    // that ends before has no sheet to tell (and no error box about its function).
+    void setDisconnectScriptNeedsSheet(bool needs) { disconnectScriptNeedsSheet_ = needs; }
     // Asked about each configuration that comes, before its sheet is built: false turns
     // sheets off (as above), so that nothing of a sheet can send to that device.
     using ConfigurationCheck = std::function<bool(const IXMLNode& configuration)>;
@@ -192,6 +195,7 @@ private:
     std::vector<SentDocument> sent_;
     bool keepDrafts_ = false;
     bool buildSheets_ = true;
+    bool disconnectScriptNeedsSheet_ = false;
     ConfigurationCheck configurationCheck_;
     // The connection ends because no sheet matched it.
     bool endingWithoutSheet_ = false;

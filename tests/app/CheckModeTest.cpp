@@ -70,6 +70,18 @@ Outcome runProgram(const QStringList& arguments, const QStringList& environment 
     return outcome;
 }
 
+// The sample device configuration with `from` replaced by `to`, stored as `name` in
+// `directory`; its path.
+QString storedSample(const QTemporaryDir& directory, const char* name, const QByteArray& from,
+                     const QByteArray& to) {
+    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+    QFile stored(directory.filePath(QLatin1String(name)));
+    EXPECT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(sample.readAll().replace(from, to));
+    return stored.fileName();
+}
+
 QString checkData(const QString& name) {
     return QStringLiteral(KONFIDOR_CHECK_DATA "/") + name;
 }
@@ -503,7 +515,7 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
 // A device that refuses the password, or a port where nobody listens, gives no
 // configuration: status 3, with the operator's message among the records.
 // A stored configuration goes back to the device as "Set" sends one, but only to
-// a device of its type and version.
+// a device of its type and version, and only to the device it came from.
 TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -538,6 +550,18 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
             "DEMO-485 verze 1.0. Nic nebylo odesláno.")
             .arg(otherVersion)))
         << refused.records.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+    const QString otherSerial =
+        store("other-serial.xm",
+              QByteArray(text).replace(R"(serial="D485-000731")", R"(serial="D485-000999")"));
+    const Outcome another = restore(otherSerial);
+    EXPECT_EQ(another.status, 2);
+    EXPECT_TRUE(another.records.contains(
+        QStringLiteral("dialog: error Soubor %1 je konfigurace zařízení s výrobním číslem "
+                       "D485-000999, připojené zařízení má výrobní číslo D485-000731. Nic nebylo "
+                       "odesláno.")
+            .arg(otherSerial)))
+        << another.records.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(applied));
 
     // A character the device's code page lacks would reach it as "?": refused, as --set
@@ -926,7 +950,9 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     // A command line automation got wrong never connects.
     for (const QString& wrong :
          {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==x"),
-          QStringLiteral("--settings=/nonexistent"), QStringLiteral("--sett=INFO.name=x")}) {
+          QStringLiteral("--set=INFO.name=a\nb"), QStringLiteral("--settings=/nonexistent"),
+          QStringLiteral("--settings=/dev/zero"), QStringLiteral("--sett=INFO.name=x"),
+          QStringLiteral("--address=")}) {
         const Outcome outcome = run({wrong});
         EXPECT_EQ(outcome.status, 3) << wrong.toStdString();
         EXPECT_TRUE(outcome.records.isEmpty()) << wrong.toStdString();
@@ -952,6 +978,37 @@ TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
     }
 }
 
+// A value the device sent that the wire cannot carry back (a character Windows-1250
+// lacks, a line end) is never changed behind the caller's back: a run that would send
+// it sends nothing, the setting named, unless the caller gives that setting a value.
+TEST(Settings, WhatNobodyAskedToChangeGoesBackAsItCameOrNothingGoes) {
+    QTemporaryDir directory;
+    const QString config =
+        storedSample(directory, "foreign.xm", R"(<INFO name=")", R"(<INFO name="&#10;&#x1F600;)");
+    const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    Simulator simulator({QStringLiteral("--config"), config, QStringLiteral("--apply-file"),
+                         applied, QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    const auto run = [&](const QStringList& settings) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"),
+                                      QStringLiteral(KONFIDOR_EXAMPLES)} +
+                          simulator.login() + settings);
+    };
+    const Outcome refused = run({QStringLiteral("--set"), QStringLiteral("INFO.location=Jinde")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(reportOf(refused)["code"].toString(), QStringLiteral("setting-refused"));
+    EXPECT_EQ(reportOf(refused)["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota obsahuje řídicí znak U+000A, který "
+                             "atribut XML nepřenese; zařízení by ji dostalo změněnou. Nic nebylo "
+                             "odesláno."));
+    EXPECT_FALSE(QFile::exists(applied));
+    EXPECT_EQ(run({QStringLiteral("--set"), QStringLiteral("INFO.location=Jinde"),
+                   QStringLiteral("--set"), QStringLiteral("INFO.name=Kotelna")})
+                  .status,
+              0);
+    EXPECT_TRUE(QFile::exists(applied));
+}
+
 // A run that matches no sheet says so, with the device's type and version, and Qt's
 // own warnings about the display never stand on standard error as the only word.
 TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
@@ -973,17 +1030,11 @@ TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
 
 // --set names a deeper setting as compare and the change records name it.
 TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
-    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     QTemporaryDir directory;
-    const QString config = directory.filePath(QStringLiteral("nested.xm"));
-    QFile nested(config);
-    ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
     // Element and attribute names may hold a dot: <A.B c> and <A B.c> are two settings.
-    nested.write(sample.readAll().replace(
-        "<COM2 ", "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<A.B c=\"1\"/><A B.c=\"2\"/>\r\n"
-                  "<COM2 "));
-    nested.close();
+    const QString config = storedSample(
+        directory, "nested.xm", "<COM2 ",
+        "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<A.B c=\"1\"/><A B.c=\"2\"/>\r\n<COM2 ");
     Simulator simulator({QStringLiteral("--config"), config});
     const auto run = [&](const QString& setting) {
         return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
@@ -1016,7 +1067,9 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
 }
 
 // The identity the caller expects is compared as the configuration arrives: a device
-// of another serial number is sent nothing, whatever would have sent.
+// of another serial number is sent nothing, whatever would have sent, and no backup is
+// kept of it. The expected device's backup is its configuration as it first came,
+// written before anything was sent; a backup that cannot be written sends nothing.
 TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
     QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -1027,13 +1080,17 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
     stored.write(sample.readAll().replace(R"(gateway="127.0.0.1")", R"(gateway="127.0.0.2")"));
     stored.close();
     const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    const QString backup = directory.filePath(QStringLiteral("backup.xm"));
     Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
                          QStringLiteral("100")});
-    const auto run = [&](const QString& serial, const QStringList& steps) {
+    const auto run = [&](const QString& serial, const QStringList& steps,
+                         const QString& backupFile = QString()) {
         return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
                                       QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
                                       QStringLiteral("--expect-type"), QStringLiteral("DEMO-485"),
-                                      QStringLiteral("--expect-serial"), serial} +
+                                      QStringLiteral("--expect-serial"), serial,
+                                      QStringLiteral("--backup"),
+                                      backupFile.isEmpty() ? backup : backupFile} +
                           simulator.login() + steps);
     };
     for (const QStringList& steps :
@@ -1051,13 +1108,26 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
                                  "nebylo odesláno."));
         EXPECT_EQ(report["device"].toObject()["serial"].toString(), QStringLiteral("D485-000731"));
         EXPECT_FALSE(QFile::exists(applied)) << steps.join(u' ').toStdString();
+        EXPECT_FALSE(QFile::exists(backup)) << steps.join(u' ').toStdString();
     }
-    // The device expected gets the change.
-    EXPECT_EQ(run(QStringLiteral("D485-000731"),
-                  {QStringLiteral("--set"), QStringLiteral("INFO.name=Tady")})
-                  .status,
-              0);
+    const QStringList change{QStringLiteral("--set"), QStringLiteral("INFO.name=Tady"),
+                             QStringLiteral("--answer"), QStringLiteral("yes")};
+    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("in-the-way")));
+    const Outcome blocked = run(QStringLiteral("D485-000731"), change,
+                                directory.filePath(QStringLiteral("in-the-way")));
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(reportOf(blocked)["code"].toString(), QStringLiteral("file-not-written"));
+    EXPECT_FALSE(QFile::exists(applied));
+    // The device expected gets the change, and logs in again with it; the backup holds
+    // what it sent first.
+    EXPECT_EQ(run(QStringLiteral("D485-000731"), change).status, 0);
     EXPECT_TRUE(QFile::exists(applied));
+    QFile kept(backup);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    EXPECT_TRUE(before.contains("serial=\"D485-000731\"") && !before.contains("Tady"))
+        << before.constData();
+    EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
 // Every failed run names its failure by one code of the documented list beside the
@@ -1127,4 +1197,27 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
     EXPECT_EQ(records.status, 0);
     EXPECT_FALSE(records.records.join(u'\n').contains(QStringLiteral("onDisconnect")))
         << records.records.join(u'\n').toStdString();
+
+    // A device that sends what is no configuration: the program's own words for it are
+    // the message, first of all, and decide the code; no sheet was built, so none of its
+    // functions is missed.
+    for (const auto& [fault, message] :
+         {std::pair{"endless-line", "Chyba komunikace! Zařízení posílá příliš mnoho dat bez "
+                                    "konce řádku. Spojení bylo ukončeno."},
+          std::pair{"malformed-block", "Počet otevírajících prvků neodpovídá počtu zavírajících"},
+          std::pair{"deep-block", "Zařízení 127.0.0.1 poslalo konfiguraci bez prvku DEVICE s typem "
+                                  "zařízení. Nic nebylo odesláno."}}) {
+        Simulator faulty({QStringLiteral("--fault"), QLatin1String(fault)});
+        const Outcome outcome =
+            runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                   QStringLiteral("--set"), QStringLiteral("INFO.name=x")} +
+                       faulty.login());
+        const QJsonObject report = reportOf(outcome);
+        EXPECT_EQ(outcome.status, 3) << fault;
+        EXPECT_EQ(report["code"].toString(), QStringLiteral("protocol-error")) << fault;
+        EXPECT_TRUE(report["message"].toString().startsWith(QString::fromUtf8(message)))
+            << fault << ": " << report["message"].toString().toStdString();
+        EXPECT_EQ(report["messages"].toArray().first(), report["message"]) << fault;
+    }
 }

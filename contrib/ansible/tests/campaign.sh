@@ -85,7 +85,8 @@ expected = {"DEMO_485": ["127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"],
             "DEMO_485_1_1": ["127.0.0.5"], "DEMO_232": ["127.0.0.6"], "DEMO_232_2_0": ["127.0.0.6"]}
 wrong = {g: hosts(g) for g, h in expected.items() if hosts(g) != h}
 variables = inventory["_meta"]["hostvars"].get("127.0.0.3", {})
-if wrong or variables.get("converter_serial") != "CAMPAIGN-3" or "127.0.0.7" in inventory["_meta"]["hostvars"]:
+# The converter's own words, marked unsafe, as ansible-inventory writes such values.
+if wrong or variables.get("converter_serial") != {"__ansible_unsafe": "CAMPAIGN-3"} or "127.0.0.7" in inventory["_meta"]["hostvars"]:
     sys.exit("campaign.sh: inventory groups wrong: %s, variables %s" % (wrong, variables))
 PYTHON
 

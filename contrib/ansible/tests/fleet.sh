@@ -119,8 +119,9 @@ chmod +x "$wrapper"
 play wrapped --check --limit converter-2 -e konfidor_program="$wrapper"
 grep -qx demo "$work/wrapper-password" || { echo "fleet.sh: the password did not come in the environment"; exit 1; }
 if grep -qx demo "$work/wrapper-args"; then echo "fleet.sh: the password stood on the command line"; exit 1; fi
+if grep -q Rozvodna "$work/wrapper-args"; then echo "fleet.sh: the settings stood on the command line"; exit 1; fi
 folder=$(cat "$work/wrapper-folder")
 case "$folder" in "$here" | "$here"/*) echo "fleet.sh: the program ran in the playbook's folder ($folder)"; exit 1 ;; esac
 [ ! -e "$folder" ] || { echo "fleet.sh: the task's private folder $folder was left behind"; exit 1; }
 
-echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused and sent nothing, the password never on a command line"
+echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused and sent nothing, neither the password nor the settings on a command line"

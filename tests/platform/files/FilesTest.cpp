@@ -1,6 +1,8 @@
-// Files the program writes: whole or not at all, private, never through a planted link.
+// Files the program writes: whole or not at all, private, never through a planted link;
+// files a user names: read only when regular and bounded.
 #include "platform/Error.h"
 #include "platform/files/AppendFile.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/WholeFile.h"
 
@@ -147,4 +149,31 @@ TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
     EXPECT_EQ(contentOf(path("konfidor.log")), "line\nmore\n");
     EXPECT_EQ(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty),
               QStringLiteral("No such file or directory"));
+}
+
+// A file a user names is read only when it is a regular file of bounded size: a FIFO
+// without a writer, a device that never ends and an oversized file are refused at
+// once, each named with its cause.
+TEST_F(FilesTest, UserNamedFilesAreReadOnlyWhenRegularAndBounded) {
+    put(path("settings.txt"), "INFO.name=x\n");
+    EXPECT_EQ(readBoundedRegularFile(path("settings.txt"), 12), "INFO.name=x\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    const auto refusal = [](const QString& file, qint64 maxBytes) {
+        try {
+            readBoundedRegularFile(file, maxBytes);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("read");
+    };
+    EXPECT_EQ(
+        refusal(path("fifo"), 100),
+        QStringLiteral("Soubor %1 nelze přečíst: není to obyčejný soubor.").arg(path("fifo")));
+    EXPECT_EQ(refusal(QStringLiteral("/dev/zero"), 100),
+              QStringLiteral("Soubor /dev/zero nelze přečíst: není to obyčejný soubor."));
+    EXPECT_EQ(refusal(path("settings.txt"), 11),
+              QStringLiteral("Soubor %1 nelze přečíst: je větší než 11 bajtů.")
+                  .arg(path("settings.txt")));
+    EXPECT_TRUE(refusal(path("missing"), 100)
+                    .startsWith(QStringLiteral("Soubor %1 nelze přečíst: ").arg(path("missing"))));
 }

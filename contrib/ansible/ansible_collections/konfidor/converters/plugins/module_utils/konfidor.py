@@ -10,6 +10,7 @@ from __future__ import (absolute_import, division, print_function)
 __metaclass__ = type
 
 import json
+import os
 import shutil
 import tempfile
 
@@ -36,19 +37,23 @@ def connection_args(params):
     return args
 
 
-def run_konfidor(module, args, keep=None):
-    """Runs the program with `args` after its path in a private folder. `keep(folder)`,
-    when given, takes what it needs from the folder before it goes. Returns rc, the
-    report (a dict; None when the program printed none), stderr and what keep returned."""
+def run_konfidor(module, args, files=None):
+    """Runs the program with `args` after its path in a private folder, where `files`
+    (name to text) are written first, readable by the owner only: what must not stand
+    on a command line goes there. Returns rc, the report (a dict; None when the program
+    printed none) and stderr."""
     if module.params['password'] is None:
         module.fail_json(msg='no password: give password, ansible_password or KONFIDOR_PASSWORD')
     workdir = tempfile.mkdtemp(prefix='konfidor-')
     try:
+        for name, text in (files or {}).items():
+            handle = os.open(os.path.join(workdir, name), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+            with os.fdopen(handle, 'wb') as out:
+                out.write(text.encode('utf-8'))
         rc, out, err = module.run_command(
             [module.params['konfidor']] + args, cwd=workdir,
             environ_update={'QT_QPA_PLATFORM': 'offscreen',
                             'KONFIDOR_PASSWORD': module.params['password']})
-        kept = keep(workdir) if keep else None
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     lines = out.strip().splitlines()
@@ -56,7 +61,7 @@ def run_konfidor(module, args, keep=None):
         report = json.loads(lines[-1])
     except (IndexError, ValueError):
         report = None
-    return rc, report, err, kept
+    return rc, report, err
 
 
 def failure_of(rc, report, err):

@@ -32,7 +32,14 @@ options:
         bindings name them (for example C(NET.ip), C(COM1.baud)).
       - Every value must be text, as the device receives it. Quote values in YAML
         (C("9600"), C("yes"), C("050")); a value YAML read as a Boolean, a number
-        or null fails the task with the setting named.
+        or null fails the task with the setting named. A value from a variable has
+        the type Ansible gives it, so C("{{ baud }}") with C(baud=9600) is the number
+        9600; write C("{{ baud | string }}") instead.
+      - A value with a line end, a tab or another control character, or with a space
+        at its beginning or end, fails the task with the setting named, since the
+        device would not keep it as sent.
+      - The settings reach the program in a file of the task's private folder, never
+        on its command line.
       - The values of the attributes C(community), C(psk), C(password), C(key) and
         C(secret) never stand in the task's output.
     type: dict
@@ -58,6 +65,10 @@ options:
       - Kept only when the task runs for real (not in check mode) and the converter
         sent its configuration, and only when it differs from the newest backup of
         the same name; the returns then name that backup.
+      - The program writes it, of the configuration the converter sent first (and
+        only of the converter C(type) and C(serial) expect), before it sends
+        anything. A backup that cannot be written fails the task with code
+        C(file-not-written), and nothing is sent.
     type: bool
     default: false
   backup_options:
@@ -176,10 +187,11 @@ shortname:
   sample: /playbooks/backup/konfidor_10.0.0.5_config
 '''
 
+import errno
 import glob
 import os
-import shutil
-import tempfile
+import re
+import stat
 import time
 
 from ansible.module_utils.basic import AnsibleModule
@@ -189,17 +201,33 @@ from ansible_collections.konfidor.converters.plugins.module_utils.konfidor impor
 
 # Results after which the device holds what was asked (or would, in check mode).
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
+# Results of a run that sent the settings: the device may hold them, confirmed or not.
+SENT = ('applied', 'partially-applied', 'not-confirmed')
 # Attributes whose values are secrets of the device: the values given to them never
 # stand in the task's output (the program masks them in its report by the same names).
 SECRET_ATTRIBUTES = ('community', 'psk', 'password', 'key', 'secret')
 # How a default backup name ends: DATE@TIME.xm.
 STAMP = '%Y-%m-%d@%H:%M:%S'
+# The settings reach the program in a file of its private folder, never on its command
+# line, where every user of the controller could read them.
+SETTINGS_FILE = 'settings.txt'
+# Line ends, tabs and the other control characters: an attribute of the configuration
+# does not bring them back as they were sent.
+CONTROL = re.compile(u'[\x00-\x1f\x7f]')
 
 
 def untyped_setting(settings):
-    """Why a settings value is not the text the operator wrote; None when all are text."""
+    """Why a setting cannot be sent as written; None when every one can."""
     for name, value in settings.items():
+        if (not isinstance(name, string_types) or '=' in name or name != name.strip()
+                or name.startswith('#') or CONTROL.search(name)):
+            return 'settings: %r is no setting name (NODE.attribute, without "=")' % (name,)
         if isinstance(value, string_types):
+            if CONTROL.search(value):
+                return ('settings: %s holds a line end, a tab or another control character, '
+                        'which the device would not keep as sent' % name)
+            if value != value.strip():
+                return 'settings: %s begins or ends with a space, which would be dropped' % name
             continue
         if isinstance(value, bool):
             what = 'the Boolean %s: YAML reads unquoted yes, no, true, false, on and off as Booleans' % (
@@ -215,7 +243,11 @@ def untyped_setting(settings):
     return None
 
 
-def command(params, check_mode, history=None):
+def settings_text(settings):
+    return ''.join('%s=%s\n' % (name, value) for name, value in settings.items())
+
+
+def command(params, check_mode, backup=None):
     args = ['--check', '--json'] + connection_args(params) + [
         '--answer', 'yes' if params['reconnect'] else 'no']
     if params['sheets']:
@@ -224,77 +256,87 @@ def command(params, check_mode, history=None):
         args += ['--expect-type', params['type']]
     if params['serial'] is not None:
         args += ['--expect-serial', params['serial']]
-    for setting, value in params['settings'].items():
-        args += ['--set', '%s=%s' % (setting, value)]
+    if params['settings']:
+        args += ['--settings', SETTINGS_FILE]
     if check_mode:
         args.append('--diff')
-    if history:
-        args += ['--history', history]
+    if backup:
+        args += ['--backup', backup]
     return args
 
 
-def same_content(path, data):
+def same_content(path, data_path):
     try:
-        with open(path, 'rb') as existing:
-            return existing.read() == data
+        with open(path, 'rb') as one, open(data_path, 'rb') as other:
+            return one.read() == other.read()
     except (IOError, OSError):
         return False
 
 
-def write_private(folder, name, data):
-    """Writes the file whole and private (mkstemp makes a new file, 0600, never one a
-    link at a fixed name points to): a configuration can hold secrets."""
-    handle, partial = tempfile.mkstemp(prefix='.' + name + '.', dir=folder)
+def is_regular_file(path):
     try:
-        with os.fdopen(handle, 'wb') as out:
-            out.write(data)
-            out.flush()
-            os.fsync(out.fileno())
-        os.replace(partial, os.path.join(folder, name))
-    except BaseException:
-        os.unlink(partial)
-        raise
+        return stat.S_ISREG(os.lstat(path).st_mode)
+    except OSError:
+        return False
 
 
-def first_received(history):
-    """The configuration the device sent first, as the program's history keeps it;
-    None when it sent none."""
-    received = sorted(glob.glob(os.path.join(history, '*', '*-received.xm')))
-    if not received:
-        return None
-    with open(received[0], 'rb') as source:
-        return source.read()
-
-
-def keep_backup(params, data):
-    """Keeps `data` as the backup, unless the newest backup of the same name holds the
-    same; returns the backup's returns."""
+def plan_backup(params, now):
+    """Where this task's backup goes, decided before the program runs, which writes it
+    there before it sends anything: dict(folder, path, shortname); shortname None for a
+    name the task gives. Raises ValueError for a name that is no file name, OSError for
+    a folder that cannot be made."""
     options = params['backup_options'] or {}
-    folder = options.get('dir_path') or os.path.join(os.getcwd(), 'backup')
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    now = time.localtime()
-    if options.get('filename'):
-        name = options['filename']
-        if not same_content(os.path.join(folder, name), data):
-            write_private(folder, name, data)
-        return dict(backup_path=os.path.join(folder, name), date=time.strftime('%Y-%m-%d', now),
-                    time=time.strftime('%H:%M:%S', now))
+    folder = os.path.abspath(options.get('dir_path') or os.path.join(os.getcwd(), 'backup'))
+    name = options.get('filename')
+    if name is not None and (not name or '/' in name or name in ('.', '..')):
+        raise ValueError('backup_options.filename %r is no file name: give the folder as '
+                         'backup_options.dir_path' % name)
+    try:
+        os.makedirs(folder, mode=0o700)
+    except OSError as error:
+        if error.errno != errno.EEXIST or not os.path.isdir(folder):
+            raise
+    if name:
+        return dict(folder=folder, path=os.path.join(folder, name), shortname=None)
     shortname = os.path.join(folder, 'konfidor_%s_config' % params['address'])
-    earlier = glob.glob(glob.escape(shortname) + '.*.xm')
-    newest = max(earlier, key=os.path.getmtime) if earlier else None
-    if newest and same_content(newest, data):
-        path = newest
-    else:
-        # Two backups within one second keep both.
-        path = '%s.%s.xm' % (shortname, time.strftime(STAMP, now))
-        for number in range(2, 1000):
-            if not os.path.lexists(path):
-                break
-            path = '%s.%s.%d.xm' % (shortname, time.strftime(STAMP, now), number)
-        write_private(folder, os.path.basename(path), data)
+    # Two backups within one second keep both.
+    path = '%s.%s.xm' % (shortname, time.strftime(STAMP, now))
+    for number in range(2, 1000):
+        if not os.path.lexists(path):
+            break
+        path = '%s.%s.%d.xm' % (shortname, time.strftime(STAMP, now), number)
+    return dict(folder=folder, path=path, shortname=shortname)
+
+
+def kept_backup(plan, now):
+    """The returns of the backup the program wrote; None when it wrote none (no
+    configuration came, or another device's). A backup the same as the newest earlier
+    one of the same name is not kept twice: that one is returned."""
+    path, shortname = plan['path'], plan['shortname']
+    if not is_regular_file(path):
+        return None
+    if shortname is None:
+        return dict(backup_path=path, date=time.strftime('%Y-%m-%d', now),
+                    time=time.strftime('%H:%M:%S', now))
+    earlier = [other for other in glob.glob(glob.escape(shortname) + '.*.xm')
+               if other != path and is_regular_file(other)]
+    if earlier:
+        newest = max(earlier, key=lambda other: os.lstat(other).st_mtime)
+        if same_content(newest, path):
+            try:
+                os.unlink(path)
+                path = newest
+            except OSError:
+                pass
     stamp = path[len(shortname) + 1:].split('.')[0]
     return dict(backup_path=path, date=stamp.partition('@')[0], time=stamp.partition('@')[2],
                 filename=os.path.basename(path), shortname=shortname)
+
+
+def task_changed(result, changes):
+    """Whether the task changed the converter: the settings went out (the device may
+    hold them, whether it confirmed or not), or in check mode would."""
+    return result in SENT or (result == 'dry-run' and bool(changes))
 
 
 def text_of(changes, side):
@@ -322,27 +364,32 @@ def main():
     refusal = untyped_setting(params['settings'])
     if refusal:
         module.fail_json(msg=refusal, code='setting-refused', message=refusal)
-    # A backup is kept only of a run for real: the program's history of the task then
-    # stays in the task's folder, from where the configuration it received first is kept.
-    backup = params['backup'] and not module.check_mode
-    history = os.path.join('.', 'history') if backup else None
-    rc, report, err, received = run_konfidor(
-        module, command(params, module.check_mode, history),
-        keep=(lambda folder: first_received(os.path.join(folder, 'history')))
-        if history else None)
+    # A backup is kept only of a run for real. The program writes it, of the expected
+    # device's configuration as it first came, before it sends anything; a backup it
+    # cannot write fails the run with nothing sent.
+    now = time.localtime()
+    plan = None
+    if params['backup'] and not module.check_mode:
+        try:
+            plan = plan_backup(params, now)
+        except (ValueError, OSError) as error:
+            message = 'backup: %s' % error
+            module.fail_json(msg='file-not-written: %s' % message, code='file-not-written',
+                             message=message, changed=False)
+    files = {SETTINGS_FILE: settings_text(params['settings'])} if params['settings'] else None
+    rc, report, err = run_konfidor(
+        module, command(params, module.check_mode, plan and plan['path']), files=files)
+    backup = (kept_backup(plan, now) if plan else None) or {}
     if report is None:
-        module.fail_json(rc=rc, **failure_of(rc, report, err))
+        module.fail_json(rc=rc, **dict(failure_of(rc, report, err), **backup))
 
     changes = report.get('changes', [])
     result = report.get('result', 'failed')
     facts = dict(result=result, changes=changes, device=report.get('device', {}),
                  messages=report.get('messages', []), code=report.get('code'),
                  message=report.get('message'), rc=rc)
-    # Another device than the task's is no backup of the task's.
-    if received and facts['code'] != 'wrong-device':
-        facts.update(keep_backup(params, received))
-    # A device that took part of the settings has changed all the same.
-    changed = bool(changes) and result in ('applied', 'dry-run', 'partially-applied')
+    facts.update(backup)
+    changed = task_changed(result, changes)
     diff = dict(before=text_of(changes, 'before'), after=text_of(changes, 'after'))
     if rc != 0 or result not in SUCCEEDED:
         facts.update(failure_of(rc, report, err))

@@ -109,7 +109,7 @@ from ansible_collections.konfidor.converters.plugins.module_utils.konfidor impor
 def main():
     module = AnsibleModule(argument_spec=connection_argument_spec(), supports_check_mode=True)
     # The history of a reading stays in the task's folder: it changed nothing.
-    rc, info, err, _ = run_konfidor(
+    rc, info, err = run_konfidor(
         module, ['--check', '--info', '--json'] + connection_args(module.params) +
         ['--history', os.path.join('.', 'history')])
     facts = dict(rc=rc)

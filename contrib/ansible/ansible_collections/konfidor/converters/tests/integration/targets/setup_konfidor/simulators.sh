@@ -35,11 +35,20 @@ trap stop_simulators EXIT
 
 # simulator NAME ADDRESS SERIAL [konfidor-devsim options...]: a converter of the
 # sample's type and version with its own serial number on a free port of ADDRESS
-# (PORT=N for a given one). Its applies go to $WORK/applied-NAME.xml.
+# (PORT=N for a given one; DEVICE_NAME=TEXT for the name it reports, XML-escaped).
+# Its applies go to $WORK/applied-NAME.xml.
 simulator() {
     local name=$1 address=$2 serial=$3
     shift 3
     sed "s/serial=\"[^\"]*\"/serial=\"$serial\"/" "$sample" >"$WORK/device-$name.xm"
+    if [ -n "${DEVICE_NAME:-}" ]; then
+        DEVICE_NAME=$DEVICE_NAME "$PYTHON" - "$WORK/device-$name.xm" <<'PYTHON'
+import os, re, sys
+text = open(sys.argv[1], 'rb').read()
+name = os.environ['DEVICE_NAME'].encode('cp1250')
+open(sys.argv[1], 'wb').write(re.sub(rb'<INFO name="[^"]*"', lambda _: b'<INFO name="' + name + b'"', text))
+PYTHON
+    fi
     "$devsim" --listen "$address" --port "${PORT:-0}" --reset-delay 100 \
         --config "$WORK/device-$name.xm" --apply-file "$WORK/applied-$name.xml" "$@" \
         >"$WORK/devsim-$name.out" 2>&1 &
