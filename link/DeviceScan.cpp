@@ -1,9 +1,7 @@
 #include "link/DeviceScan.h"
 
 #include "link/AddressRange.h"
-#include "link/ClientDeclaration.h"
-#include "link/DeviceLines.h"
-#include "link/ReceiveBuffer.h"
+#include "link/DeviceProtocol.h"
 #include "platform/EntryGuard.h"
 #include "platform/xml/TXMLDocument.h"
 
@@ -13,9 +11,6 @@
 
 namespace {
 
-// What a converter's configuration may reach before the scan gives up on it; far
-// beyond a real device's.
-constexpr qsizetype MaxConfiguration = 16 * 1024 * 1024;
 // Lines a service may send before it is taken for something else than a converter.
 constexpr int MaxLinesBeforePrompt = 20;
 
@@ -57,60 +52,55 @@ private:
     enum class Stage { Connect, Prompt, Login, Configuration, Done };
 
     void read() {
-        buffer_ += socket_->readAll();
-        while (stage_ == Stage::Prompt || stage_ == Stage::Login) {
-            const qsizetype lineEnd = buffer_.indexOf(ReceiveBuffer::LineEnd);
-            if (lineEnd < 0)
-                break;
-            const QByteArray line = buffer_.left(lineEnd);
-            buffer_.remove(0, lineEnd + ReceiveBuffer::LineEnd.size());
-            handleLine(line);
-        }
+        const QByteArray bytes = socket_->readAll();
+        protocol_.receive(bytes);
         if (stage_ == Stage::Configuration)
-            readConfiguration();
-        if (stage_ == Stage::Prompt && buffer_.size() > 64 * 1024)
+            // The configuration may be large: each piece that comes gives more time.
+            deadline_->start(scan_.timeoutMs_);
+        while (stage_ != Stage::Done) {
+            const std::optional<DeviceEvent> event = protocol_.nextEvent();
+            if (!event)
+                break;
+            handle(*event);
+        }
+        if (stage_ == Stage::Prompt && protocol_.pending() > 64 * 1024)
             end(QStringLiteral("not a converter: no password prompt"));
     }
 
-    void handleLine(const QByteArray& line) {
-        const DeviceLine said = ClassifyDeviceLine(line);
+    void handle(const DeviceEvent& event) {
+        using Kind = DeviceEvent::Kind;
+        if (event.kind == Kind::OverlongLine || event.kind == Kind::OverlongBlock)
+            return end(stage_ == Stage::Configuration
+                           ? QStringLiteral("the configuration never ended")
+                           : QStringLiteral("not a converter: no password prompt"));
         if (stage_ == Stage::Prompt) {
-            if (said == DeviceLine::PasswordPrompt) {
+            if (event.kind == Kind::PasswordPrompt) {
                 result_.found = true;
                 if (scan_.password_.isEmpty())
                     return end({});
                 stage_ = Stage::Login;
                 deadline_->start(scan_.timeoutMs_);
-                socket_->write("S" + scan_.password_ + "\r");
+                socket_->write(DeviceProtocol::loginLine(scan_.password_));
             } else if (++lines_ > MaxLinesBeforePrompt) {
                 end(QStringLiteral("not a converter: no password prompt"));
             }
             return;
         }
-        if (said == DeviceLine::LoggedIn) {
+        if (stage_ == Stage::Login && event.kind == Kind::LoggedIn) {
             stage_ = Stage::Configuration;
-            // The configuration may be large: each piece that comes gives more time.
             deadline_->start(scan_.timeoutMs_);
-            socket_->write("<XML/>\r");
-        } else if (said == DeviceLine::WrongPassword) {
+            socket_->write(DeviceProtocol::ConfigurationRequest);
+        } else if (stage_ == Stage::Login && event.kind == Kind::WrongPassword) {
             end(QStringLiteral("wrong password"));
+        } else if (stage_ == Stage::Configuration && event.kind == Kind::Configuration) {
+            readIdentity(event.bytes);
         }
     }
 
-    void readConfiguration() {
-        deadline_->start(scan_.timeoutMs_);
-        const qsizetype start = buffer_.indexOf(ReceiveBuffer::BlockStart);
-        const qsizetype stop = start < 0 ? -1 : buffer_.indexOf(ReceiveBuffer::BlockEnd, start);
-        if (stop < 0) {
-            if (buffer_.size() > MaxConfiguration)
-                end(QStringLiteral("the configuration never ended"));
-            return;
-        }
+    void readIdentity(const QByteArray& stored) {
         try {
             TXMLDocument configuration;
-            configuration.loadFromBytes(
-                QByteArray(ClientDeclaration) +
-                buffer_.mid(start, stop + ReceiveBuffer::BlockEnd.size() - start));
+            configuration.loadFromBytes(stored);
             result_.identity = IdentityOf(configuration.documentElement());
             end({});
         } catch (const std::exception&) {
@@ -150,7 +140,7 @@ private:
     QTcpSocket* socket_;
     QTimer* deadline_;
     Stage stage_ = Stage::Connect;
-    QByteArray buffer_;
+    DeviceProtocol protocol_;
     int lines_ = 0;
     ScanResult result_;
 };
