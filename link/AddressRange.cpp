@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSet>
 #include <optional>
 
@@ -15,14 +16,28 @@ struct Span {
     quint32 last;
 };
 
+// Four bytes in decimal, as network teams write them: "010" is ten, never the octal
+// eight that the C library reads, so that addresses padded with zeros (a
+// spreadsheet's) reach the hosts they name. Other forms ("10.1", hex) are refused.
 std::optional<quint32> ipv4(const QString& text) {
-    // Four decimal bytes only: QHostAddress would also take "10.1" or hex forms.
-    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    if (!dotted.match(text).hasMatch())
+    const QStringList bytes = text.split(u'.');
+    if (bytes.size() != 4)
         return std::nullopt;
-    bool ok = false;
-    const quint32 address = QHostAddress(text).toIPv4Address(&ok);
-    return ok ? std::optional(address) : std::nullopt;
+    quint32 address = 0;
+    for (const QString& byte : bytes) {
+        if (byte.isEmpty() || byte.size() > 3)
+            return std::nullopt;
+        quint32 value = 0;
+        for (const QChar digit : byte) {
+            if (digit < u'0' || digit > u'9')
+                return std::nullopt;
+            value = value * 10 + quint32(digit.unicode() - u'0');
+        }
+        if (value > 255)
+            return std::nullopt;
+        address = address << 8 | value;
+    }
+    return address;
 }
 
 Error invalid(const QString& part, const char* why) {

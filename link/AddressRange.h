@@ -7,7 +7,8 @@
 // The IPv4 addresses a scan tries, from what a network team writes: a CIDR block
 // ("10.0.0.0/24", every address of it), a span ("10.0.0.10-10.0.0.60", or
 // "10.0.0.10-60" within the last byte), a single address, or a list of these
-// separated by commas or blanks. Names are not resolved: a scan never asks DNS.
+// separated by commas or blanks. Each byte is decimal, leading zeros included
+// ("10.0.0.010" is 10.0.0.10). Names are not resolved: a scan never asks DNS.
 namespace AddressRange {
 
 // A scan tries at most this many addresses.

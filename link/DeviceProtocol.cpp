@@ -2,6 +2,8 @@
 
 #include "link/ClientDeclaration.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 const QByteArray DeviceProtocol::ConfigurationRequest = QByteArrayLiteral("<XML/>\r");
@@ -19,6 +21,10 @@ const std::pair<const char*, DeviceEvent::Kind> LineMarkers[] = {
     {"<!--Vsechna prenastaveni nebyla provedena-->", DeviceEvent::Kind::PartlyApplied},
 };
 
+// The password prompt as converters send it, a line of its own: the marker alone or
+// after the Czech request for the password.
+const char* const ConverterPrompts[] = {"S*****\r\n", "Zadejte heslo: S*****\r\n"};
+
 DeviceEvent::Kind kindOfLine(const QByteArray& line) {
     for (const auto& [marker, kind] : LineMarkers) {
         if (line.contains(marker))
@@ -31,6 +37,11 @@ DeviceEvent::Kind kindOfLine(const QByteArray& line) {
 
 QByteArray DeviceProtocol::loginLine(const QByteArray& password) {
     return "S" + password + "\r";
+}
+
+bool DeviceProtocol::isConverterPrompt(const QByteArray& line) {
+    return std::any_of(std::begin(ConverterPrompts), std::end(ConverterPrompts),
+                       [&line](const char* prompt) { return line == prompt; });
 }
 
 void DeviceProtocol::receive(const QByteArray& bytes) {

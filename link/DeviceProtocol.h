@@ -56,6 +56,10 @@ public:
     // The answer to the password prompt: "S", the password, CR.
     static QByteArray loginLine(const QByteArray& password);
 
+    // Whether a line (with its line end) is the password prompt exactly as converters
+    // send it, not merely a line that holds the marker somewhere.
+    static bool isConverterPrompt(const QByteArray& line);
+
     void receive(const QByteArray& bytes);
     // The next event, taken from what is pending; none while nothing complete is.
     std::optional<DeviceEvent> nextEvent();
