@@ -91,8 +91,8 @@ const KnownOption Options[] = {
      "nothing without a password and never changes anything.",
      Scan},
     {"timeout", "seconds",
-     "With --scan: how long each address has to connect and to answer "
-     "(default 2).",
+     "With --scan: how long each address has to connect, and then to give each answer, "
+     "counted from the question (0.1 to 60, default 2).",
      Scan},
     {"support-file", "file",
      "With --check: at the end write one file for support (version, platform, both logs, the "
@@ -218,6 +218,17 @@ void refuseOutOfMode(const Parser& parsed, Mode mode) {
     }
 }
 
+// Options whose value says what kind of run this is. Empty (a script's unset
+// variable), each would quietly make another kind: the windowed program instead of a
+// scan or a preview, a connection instead of a stored file, a plain check instead of
+// a comparison or a restore.
+void refuseEmptyKindOfRun(const Parser& parsed) {
+    for (const char* name : {"scan", "preview", "offline", "compare", "restore"}) {
+        if (parsed.isSet(name) && parsed.value(name).trimmed().isEmpty())
+            throw Error(QStringLiteral("--%1 needs a value").arg(QLatin1String(name)));
+    }
+}
+
 // Returns whether a password was given (an option or the environment), not pre-filled.
 bool readPassword(const Parser& parsed, StartOptions& options) {
     if (parsed.isSet("password") && parsed.isSet("password-file"))
@@ -326,6 +337,7 @@ StartOptions parse(const QStringList& arguments) {
         throw Error(QStringLiteral("unknown options: %1")
                         .arg(options.ignoredOptions.join(QStringLiteral(", "))));
     refuseOutOfMode(parsed, mode);
+    refuseEmptyKindOfRun(parsed);
 
     options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
     if (parsed.isSet("address"))
@@ -350,7 +362,8 @@ StartOptions parse(const QStringList& arguments) {
         if (parsed.isSet("timeout")) {
             bool ok = false;
             const double seconds = parsed.value("timeout").toDouble(&ok);
-            if (!ok || seconds < 0.1 || seconds > 60)
+            // Written so that "nan" fails it too.
+            if (!ok || !(seconds >= 0.1 && seconds <= 60))
                 throw Error(QStringLiteral("Invalid value for --timeout: %1 (0.1 to 60)")
                                 .arg(parsed.value("timeout")));
             options.scanTimeoutMs = int(seconds * 1000);
