@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the whole test suite with CTest.
+# Sets everything up, builds (the fuzz targets too, with clang), and runs the whole
+# test suite with CTest.
 #
 #   bash tools/test.sh              the suite (build/)
 #   bash tools/test.sh --sanitize   the suite under AddressSanitizer and
@@ -17,6 +18,9 @@ if [ "${1:-}" = --sanitize ]; then
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 "$root/tools/bootstrap.sh"
+# The fuzz targets, built with clang as tools/fuzz.sh builds them (build-fuzz/): code
+# that gcc takes and clang refuses fails here, not at the next fuzz run.
+"$root/tools/fuzz.sh" --build
 build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
