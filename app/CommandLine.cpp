@@ -91,9 +91,10 @@ const KnownOption Options[] = {
      "nothing without a password and never changes anything.",
      Scan},
     {"timeout", "seconds",
-     "With --scan: how long each address has to connect and to answer "
-     "(default 2). With --check: how long the device has to connect, and then to send its "
-     "configuration (default: 30 to connect, and the device falls silent after 10).",
+     "With --scan: how long each address has to connect, and then to give each answer, "
+     "counted from the question (0.1 to 60, default 2). With --check: how long the device has "
+     "to connect, and then to send its configuration (default: 30 to connect, and the device "
+     "falls silent after 10).",
      Scan | Check},
     {"expect-type", "type",
      "With --check: the device type the device must report (DEVICE type); another device is "
@@ -241,6 +242,17 @@ void refuseOutOfMode(const Parser& parsed, Mode mode) {
         if (!(known.modes & mode) && parsed.isSet(known.name))
             throw Error(QStringLiteral("--%1 works only %2")
                             .arg(QLatin1String(known.name), modesText(known.modes)));
+    }
+}
+
+// Options whose value says what kind of run this is. Empty (a script's unset
+// variable), each would quietly make another kind: the windowed program instead of a
+// scan or a preview, a connection instead of a stored file, a plain check instead of
+// a comparison or a restore.
+void refuseEmptyKindOfRun(const Parser& parsed) {
+    for (const char* name : {"scan", "preview", "offline", "compare", "restore"}) {
+        if (parsed.isSet(name) && parsed.value(name).trimmed().isEmpty())
+            throw Error(QStringLiteral("--%1 needs a value").arg(QLatin1String(name)));
     }
 }
 
@@ -409,6 +421,7 @@ StartOptions parse(const QStringList& arguments) {
         throw Error(QStringLiteral("unknown options: %1")
                         .arg(options.ignoredOptions.join(QStringLiteral(", "))));
     refuseOutOfMode(parsed, mode);
+    refuseEmptyKindOfRun(parsed);
 
     options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
     if (parsed.isSet("address")) {

@@ -16,6 +16,7 @@
 #include "app/recent/RecentDevices.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,11 +43,17 @@ int main(int argc, char** argv) {
         options = CommandLine::parse(arguments);
     } catch (const Error& e) {
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
-        // The headless modes' status for "nothing was checked": automation tells a
-        // wrong command line from a device that failed, or from a sheet with warnings.
+        // The modes' status for "nothing was checked": automation tells a wrong
+        // command line from a device that failed, or from a sheet with warnings.
         if (arguments.contains(QStringLiteral("--lint")))
             return LintMode::Usage;
-        return arguments.contains(QStringLiteral("--check")) ? CheckMode::NoConfiguration : 1;
+        const bool modeAsked =
+            std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+                return argument == QLatin1String("--check") ||
+                       argument.section(u'=', 0, 0) == QLatin1String("--scan") ||
+                       argument.section(u'=', 0, 0) == QLatin1String("--preview");
+            });
+        return modeAsked ? CheckMode::NoConfiguration : 1;
     }
     if (options.action == StartOptions::Action::ShowHelp) {
         print(stdout, options.helpText);

@@ -74,8 +74,10 @@ LogFindBar::LogFindBar(QWidget* pageWidget, QWidget* view, Page page)
           std::pair{QKeySequence(QKeySequence::FindPrevious), true}}) {
         auto* again =
             new QShortcut(keys, pageWidget, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        // A copy: clang 14 cannot capture a structured binding.
+        const bool findBackward = backward;
         connect(again, &QShortcut::activated, this,
-                guarded([this, backward] { findNext(backward); }));
+                guarded([this, findBackward] { findNext(findBackward); }));
     }
     auto* copyAction = new QAction(QStringLiteral("Kopírovat vše"), view);
     connect(copyAction, &QAction::triggered, this, guarded([this] { copyAll(); }));

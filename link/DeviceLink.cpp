@@ -135,7 +135,7 @@ void DeviceLink::ClientSocketConnect(ClientSocket&) {
     if (attemptRecording_)
         attemptRecording_->connected();
     timer1_.start(LinkTimings::current().keepAliveMs);
-    rxBuffer_.clear();
+    protocol_.clear();
     signals_.hConnected.set();
     host_.logComm(QStringLiteral("Connect"), CommEntry::LinkEvent);
     host_.hideMainWindow();
@@ -200,7 +200,7 @@ void DeviceLink::Timer1Timer() {
         return;
     }
     if (link_)
-        link_->sendText(QByteArrayLiteral("?\r"));
+        link_->sendText(DeviceProtocol::KeepAlive);
 }
 
 void DeviceLink::sendOnLink(const QByteArray& text) {

@@ -1,5 +1,6 @@
 #include "link/SessionRecording.h"
 
+#include "link/DeviceProtocol.h"
 #include "platform/Win1250.h"
 #include "platform/files/AppendFile.h"
 
@@ -51,10 +52,10 @@ void SessionRecording::failed(int errorCode) {
 }
 
 QByteArray SessionRecording::masked(const QByteArray& bytes, const QByteArray& password) {
-    if (bytes != "S" + password + "\r")
+    if (bytes != DeviceProtocol::loginLine(password))
         return bytes;
     // Always as long, so that the recording does not tell the password's length either.
-    return "S" + QByteArray(MaskLength, '*') + "\r";
+    return DeviceProtocol::loginLine(QByteArray(MaskLength, '*'));
 }
 
 void SessionRecording::write(QJsonObject object) {

@@ -830,6 +830,32 @@ TEST(Lint, StatusAndJsonTellWhatWasFound) {
               lines.records.first());
 }
 
+// A serial number holding a line end and other characters that do not print stays in its cell of the
+// scan's table; a value the scan cannot use ends with status 3, as the check mode's.
+TEST(Scan, DeviceTextsStayInTheirCellsAndUnusableValuesEndWithThree) {
+    QTemporaryDir directory;
+    QFile configuration(directory.filePath(QStringLiteral("forged.xm")));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<XML>\r\n"
+                        "<DEVICE type=\"DEMO-485\" version=\"1.0\" serial=\"S-1&#13;&#10;"
+                        "10.0.0.99       9999  DEMO-485     1.0      FORGED&#9;&#x2028;\"/>\r\n</XML>\r\n");
+    configuration.close();
+    Simulator device({QStringLiteral("--config"), configuration.fileName()});
+    const QString port = device.login().at(3);
+    const Outcome table = runProgram({"--scan", "127.0.0.1", "--port", port},
+                                     {QStringLiteral("KONFIDOR_PASSWORD=demo")});
+    EXPECT_EQ(table.status, 0) << table.errors.toStdString();
+    ASSERT_EQ(table.records.size(), 3) << table.records.join(u'\n').toStdString();
+    EXPECT_TRUE(table.records[1].endsWith(
+        QStringLiteral("S-1\\r\\n10.0.0.99       9999  DEMO-485     1.0      FORGED\\t\\u{2028}")))
+        << table.records[1].toStdString();
+
+    for (const QStringList& unusable :
+         {QStringList{"--scan="}, QStringList{"--scan", "127.0.0.1", "--timeout", "nan"},
+          QStringList{"--scan", "10.0.0.0/8"}, QStringList{"--preview", ""}})
+        EXPECT_EQ(runProgram(unusable).status, 3) << unusable.join(u' ').toStdString();
+}
+
 TEST(CheckRecords, TextsStayOnOneLineAndValuesReadBack) {
     EXPECT_EQ(CheckRecords::escaped(QStringLiteral("a\\b\r\nc")), QStringLiteral("a\\\\b\\r\\nc"));
     EXPECT_EQ(CheckRecords::propertyValue(QStringLiteral("192.168.1.1")),

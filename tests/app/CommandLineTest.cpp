@@ -131,6 +131,14 @@ TEST(CommandLine, MissingOrInvalidValuesAreErrors) {
                                       "--expect-type", "DEMO-485", "--expect-serial", "SC-1"});
     EXPECT_EQ(fleet.checkTimeoutMs, 2500);
     EXPECT_EQ(fleet.expectedSerial, "SC-1");
+    for (const char* seconds : {"nan", "inf", "-1", "0", "1e9", "x"})
+        EXPECT_THROW(parse({"--scan", "127.0.0.1", "--timeout", seconds}), Error) << seconds;
+    EXPECT_EQ(parse({"--scan", "127.0.0.1", "--timeout", "0.5"}).scanTimeoutMs, 500);
+    // An empty value (an unset variable) must not make a run of another kind.
+    for (const QStringList& empty : {QStringList{"--scan="}, QStringList{"--preview", ""},
+                                     QStringList{"--check", "--offline", " "},
+                                     QStringList{"--check", "--restore="}})
+        EXPECT_THROW(parse(empty), Error) << empty.join(' ').toStdString();
 }
 
 // Every option belongs to the modes that use it; anywhere else it is refused, never
