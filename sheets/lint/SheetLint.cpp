@@ -123,6 +123,7 @@ private:
                              severity, text});
     }
 
+    void lintDevices(const IXMLNode& root);
     void lintWidget(const Pending& pending, std::vector<Pending>& stack);
     bool lintNonElement(const IXMLNode& node, const QString& where);
     const QMetaObject* widgetClass(const Pending& pending);
@@ -137,6 +138,8 @@ private:
     const QString& file_;
     const XmlPositions& positions_;
     const std::vector<LintDevice>& devices_;
+    // Those the sheet is for: the bindings are checked against them alone.
+    std::vector<LintDevice> matching_;
     std::vector<LintFinding> findings_;
     int widgets_ = 0;
     // Every element of each name (ASCII case ignored), with its enclosing widget.
@@ -164,6 +167,7 @@ void SheetLinter::lintRoot(const IXMLNode& root) {
                                   "the sheet")
                        .arg(QLatin1String(attribute)));
     }
+    lintDevices(root);
     std::vector<Pending> stack;
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         if (lintNonElement(child, QStringLiteral("the root element")))
@@ -179,6 +183,40 @@ void SheetLinter::lintRoot(const IXMLNode& root) {
         }
     }
     lintScripts(root);
+}
+
+// The program builds a sheet only for a device of its type and version: checked
+// against another device, every binding would be checked for nothing.
+void SheetLinter::lintDevices(const IXMLNode& root) {
+    // A missing attribute matches nothing: the program fails to read it.
+    const auto text = [](const IXMLNode& element, const char* name) -> std::optional<QByteArray> {
+        const Variant value = element.isNull() ? Variant() : element.attribute(QLatin1String(name));
+        return value.isNull() ? std::nullopt : std::optional(value.toText());
+    };
+    const std::optional<QByteArray> type = text(root, "type");
+    const std::optional<QByteArray> version = text(root, "version");
+    // A sheet without them has its warning already.
+    if (!type || !version) {
+        matching_ = devices_;
+        return;
+    }
+    for (const LintDevice& lintDevice : devices_) {
+        const auto& [deviceFile, deviceRoot] = lintDevice;
+        const IXMLNode device = deviceRoot.isNull()
+                                    ? IXMLNode()
+                                    : deviceRoot.childNodes().find(QStringLiteral("DEVICE"));
+        const std::optional<QByteArray> deviceType = text(device, "type");
+        const std::optional<QByteArray> deviceVersion = text(device, "version");
+        if (deviceType == type && deviceVersion == version) {
+            matching_.push_back(lintDevice);
+            continue;
+        }
+        report(root, Severity::Error,
+               QStringLiteral("%1 is a device %2 version %3, and the sheet is for %4 version "
+                              "%5: the program builds no sheet for that device")
+                   .arg(deviceFile, quoted(deviceType.value_or("(none)")),
+                        quoted(deviceVersion.value_or("(none)")), quoted(*type), quoted(*version)));
+    }
 }
 
 // Text and comments where the builder expects a widget element: it tries to build
@@ -397,7 +435,7 @@ void SheetLinter::lintBinding(const IXMLNode& attribute, const QMetaObject& widg
                QStringLiteral("XMLpath %1 names no device setting").arg(quoted(text)) + expected);
         return;
     }
-    for (const auto& [deviceFile, root] : devices_) {
+    for (const auto& [deviceFile, root] : matching_) {
         const IXMLNode element = root.isNull() ? IXMLNode() : root.childNodes().find(node);
         if (element.isNull())
             report(attribute, Severity::Warning,

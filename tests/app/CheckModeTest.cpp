@@ -778,11 +778,23 @@ TEST(Guide, ScriptSurprisesHold) {
 TEST(Lint, StatusAndJsonTellWhatWasFound) {
     const QString docs = QStringLiteral(KONFIDOR_DOCS "/guide-example/");
     EXPECT_EQ(runProgram({"--lint", docs + "guide.xml"}).status, 0);
-    const Outcome warnings = runProgram({"--lint", docs + "guide.xml", "--device",
-                                         QStringLiteral(KONFIDOR_CHECK_DATA "/device.xm")});
+    QTemporaryDir directory;
+    const QString lacking = directory.filePath(QStringLiteral("lacking.xm"));
+    QFile device(lacking);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    device.write(R"(<XML><DEVICE type="GUIDE" version="1.0"/><NET ip="192.0.2.10"/></XML>)");
+    device.close();
+    const Outcome warnings = runProgram({"--lint", docs + "guide.xml", "--device", lacking});
     EXPECT_EQ(warnings.status, 1) << warnings.records.join(u'\n').toStdString();
     EXPECT_TRUE(warnings.records.value(0).contains(": warning: "))
         << warnings.records.value(0).toStdString();
+    // A device the sheet is not for builds nothing: that is no sheet with warnings.
+    const Outcome other = runProgram({"--lint", docs + "guide.xml", "--device",
+                                      QStringLiteral(KONFIDOR_CHECK_DATA "/device.xm")});
+    EXPECT_EQ(other.status, 2) << other.records.join(u'\n').toStdString();
+    EXPECT_TRUE(other.records.value(0).contains(": error: ") &&
+                other.records.value(0).contains("is a device 'CHECK' version '1'"))
+        << other.records.value(0).toStdString();
 
     // A command line the linter cannot use is no sheet with warnings.
     EXPECT_EQ(runProgram({"--lint"}).status, 3);
