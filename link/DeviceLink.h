@@ -88,6 +88,7 @@ private:
     void takeBlock(ClientSocket& socket, qsizetype start, qsizetype end);
     void dropUnopenedBlockEnd(qsizetype end);
     void removeDeviceDeclaration();
+    void storeConfiguration(const QByteArray& text);
     void takeLine(ClientSocket& socket);
     void dropOverlongInput(ClientSocket& socket);
     void handleWrongPassword();
@@ -105,4 +106,6 @@ private:
     ReceiveBuffer rxBuffer_;
     quint16 port_ = DefaultPort;
     bool keepAliveMessageOpen_ = false;
+    // The last copy to temp.xm~ failed, and the log said so.
+    bool storedCopyFailing_ = false;
 };

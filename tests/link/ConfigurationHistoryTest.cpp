@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,12 +84,60 @@ TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     }
 }
 
-TEST_F(ConfigurationHistoryTest, ADeviceKeepsItsNewestFiles) {
-    for (int i = 0; i < ConfigurationHistory::FilesPerDevice + 3; ++i)
-        history.keepReceived(Named, "10.0.0.5");
+// Dry runs and readings bring configurations that can be had again; they are bounded.
+// What the operator did (sent, drafted) and what the device held before it is not.
+TEST_F(ConfigurationHistoryTest, ADeviceKeepsWhatMattersAndTheNewestOfTheRest) {
+    const auto configuration = [](int n) {
+        return QByteArray(R"(<XML><DEVICE type="DEMO-485" serial="D485-7"/><NET n=")") +
+               QByteArray::number(n) + "\"/></XML>";
+    };
+    const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
+    history.keepSent(configuration(-1), "10.0.0.5", "draft");
+    history.keepReceived(configuration(0), "10.0.0.5");
+    history.keepSent(configuration(1), "10.0.0.5", "sent-applied");
+    // Files the history did not write stay, whatever their names.
+    for (const char* foreign : {"notes.txt", "20200101T000000.000Z-received.xm.bak"}) {
+        QFile file(QDir(folder).filePath(foreign));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (int i = 1; i <= 150; ++i) {
+        history.keepReceived(configuration(i), "10.0.0.5");
+        // The same configuration again is not kept twice.
+        history.keepReceived(configuration(i), "10.0.0.5");
+    }
     const QStringList kept = files("DEMO-485-D485-7");
-    ASSERT_EQ(kept.size(), ConfigurationHistory::FilesPerDevice);
-    EXPECT_EQ(kept.first(), "20261210T000000.003Z-received.xm");
+    EXPECT_EQ(kept.filter(QRegularExpression("-received\\.xm$")).size(),
+              ConfigurationHistory::FilesPerDevice + 1);
+    for (const char* name : {"20261210T000000.000Z-draft.xm", "20261210T000000.001Z-received.xm",
+                             "20261210T000000.002Z-sent-applied.xm", "notes.txt",
+                             "20200101T000000.000Z-received.xm.bak"})
+        EXPECT_TRUE(kept.contains(name)) << name;
+    EXPECT_TRUE(reports.isEmpty());
+
+    // A serial number longer than a file name may be still gets its own folder.
+    const QByteArray longSerial(300, '7');
+    history.keepReceived("<XML><DEVICE type=\"DEMO-485\" serial=\"" + longSerial + "\"/></XML>",
+                         "10.0.0.5");
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+    EXPECT_EQ(QDir(root.path()).entryList({"DEMO-485-777*"}, QDir::Dirs).size(), 1);
+}
+
+// A link planted at a device's folder would lead the history, and its bound, into
+// another folder: the history writes nothing there and removes nothing.
+TEST_F(ConfigurationHistoryTest, ALinkAtADevicesFolderIsRefused) {
+    QTemporaryDir elsewhere;
+    for (int i = 0; i < ConfigurationHistory::FilesPerDevice + 5; ++i) {
+        QFile file(QDir(elsewhere.path())
+                       .filePath(QStringLiteral("20200101T0000%1.000Z-received.xm")
+                                     .arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(root.path()).filePath("DEMO-485-D485-7")));
+    history.keepReceived(Named, "10.0.0.5");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("odkaz")) << reports[0].toStdString();
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(),
+              ConfigurationHistory::FilesPerDevice + 5);
 }
 
 TEST_F(ConfigurationHistoryTest, AHistoryThatCannotBeWrittenIsReportedOnce) {
