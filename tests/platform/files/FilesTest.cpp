@@ -1,6 +1,7 @@
 // Files the program writes: whole or not at all, private, never through a planted link.
 #include "platform/Error.h"
 #include "platform/files/AppendFile.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/WholeFile.h"
 
@@ -147,4 +148,17 @@ TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
     EXPECT_EQ(contentOf(path("konfidor.log")), "line\nmore\n");
     EXPECT_EQ(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty),
               QStringLiteral("No such file or directory"));
+}
+
+// What the program reads back of its own (the recent devices) may have been replaced
+// by anything: a FIFO never blocks the read, a device is refused however it reports
+// its size, and nothing beyond the bound is read.
+TEST_F(FilesTest, WhatTheProgramReadsBackIsNeverWaitedForNorUnbounded) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+    put(path("large"), QByteArray(2049, 'x'));
+    put(path("list"), "{}");
+    for (const char* refused : {"fifo", "zero", "large", "missing"})
+        EXPECT_EQ(BoundedRead::regularFile(path(refused), 2048), std::nullopt) << refused;
+    EXPECT_EQ(BoundedRead::regularFile(path("list"), 2048), QByteArray("{}"));
 }
