@@ -11,6 +11,7 @@
 #include "link/ConfigurationIdentity.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
+#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
@@ -150,10 +151,10 @@ int CheckMode::run() {
                 .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion)));
         return finish(NoSheet);
     }
-    session.setApplyReview([this](const std::vector<SettingChange>& changes) {
+    session.setApplyReview([this, &session](const std::vector<SettingChange>& changes) {
         report_.changes = changes;
         for (const SettingChange& change : changes)
-            print(CheckRecords::changeRecord(change));
+            print(CheckRecords::changeRecord(change, session.secrets()));
         return !options_.diffOnly;
     });
     if (setRequestedSettings(session)) {
@@ -219,16 +220,19 @@ int CheckMode::printInfo(DeviceSession& session) {
     const std::vector<SettingChange> settings = CompareSettings(IXMLNode(), root);
     session.Disconnect();
     settle();
+    const SecretSettings& secrets = session.secrets();
     if (!options_.json) {
         for (const SettingChange& setting : settings)
             print(QStringLiteral("setting: %1=%2")
                       .arg(setting.setting,
-                           CheckRecords::escaped(setting.after.value_or(QString()))));
+                           CheckRecords::escaped(
+                               secrets.shown(setting.setting, setting.after.value_or(QString())))));
         return Passed;
     }
     QJsonObject values;
     for (const SettingChange& setting : settings)
-        values.insert(setting.setting, setting.after.value_or(QString()));
+        values.insert(setting.setting,
+                      secrets.shown(setting.setting, setting.after.value_or(QString())));
     const QJsonObject info{
         {QStringLiteral("device"), QJsonObject{{QStringLiteral("type"), device.type},
                                                {QStringLiteral("version"), device.version},
@@ -273,7 +277,9 @@ int CheckMode::finish(int status) {
     if (supportFileFailed_ && report_.exit == Passed)
         report_.exit = Failed;
     if (options_.json)
-        std::fputs(report_.toJson().constData(), stdout);
+        std::fputs(
+            report_.toJson(session_ ? session_->secrets() : SecretSettings::listed()).constData(),
+            stdout);
     return report_.exit;
 }
 
@@ -326,7 +332,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     // What goes out differently, for the records and the report alike.
     report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
     try {
-        RequireSendableValues(report_.changes);
+        RequireSendableValues(report_.changes, main.secrets());
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());
         main.Disconnect();
@@ -334,7 +340,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         return Failed;
     }
     for (const SettingChange& change : report_.changes)
-        print(CheckRecords::changeRecord(change));
+        print(CheckRecords::changeRecord(change, main.secrets()));
     if (!options_.diffOnly) {
         EntryGuard::guardEntry([&] { main.RestoreConfiguration(options_.restoreFile); });
         settle();
@@ -361,8 +367,15 @@ int CheckMode::compareConfiguration(DeviceSession& session) {
         return NoConfiguration;
     }
     const std::vector<SettingChange> changes = CompareSettings(device, stored.documentElement());
+    // A file for support shows secrets masked: against it every secret would differ.
+    try {
+        RequireNoMasks(changes);
+    } catch (const Error& e) {
+        OperatorDialogs::current().showError(e.message());
+        return NoConfiguration;
+    }
     for (const SettingChange& change : changes)
-        print(CheckRecords::changeRecord(change));
+        print(CheckRecords::changeRecord(change, session.secrets()));
     return changes.empty() ? Passed : Failed;
 }
 
@@ -456,7 +469,7 @@ void CheckMode::stayConnected(DeviceSession& session) {
 QStringList CheckMode::widgetRecords(DeviceSession& session) {
     QStringList records;
     for (const TSheetComponent& entry : session.sheets().registry().Entries())
-        records.append(CheckRecords::widgetRecord(entry));
+        records.append(CheckRecords::widgetRecord(entry, session.secrets()));
     return records;
 }
 

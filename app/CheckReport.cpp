@@ -1,5 +1,7 @@
 #include "app/CheckReport.h"
 
+#include "link/SecretSettings.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +32,7 @@ QString CheckReport::resultName(Result result) {
     return QStringLiteral("failed");
 }
 
-QByteArray CheckReport::toJson() const {
+QByteArray CheckReport::toJson(const SecretSettings& secrets) const {
     QJsonObject device{{QStringLiteral("address"), address}};
     for (const auto& [name, value] : {std::pair{"type", type}, std::pair{"version", version},
                                       std::pair{"serial", serial}}) {
@@ -39,9 +41,10 @@ QByteArray CheckReport::toJson() const {
     }
     QJsonArray changeList;
     for (const SettingChange& change : changes)
-        changeList.append(QJsonObject{{QStringLiteral("setting"), change.setting},
-                                      {QStringLiteral("before"), optionalText(change.before)},
-                                      {QStringLiteral("after"), optionalText(change.after)}});
+        changeList.append(QJsonObject{
+            {QStringLiteral("setting"), change.setting},
+            {QStringLiteral("before"), optionalText(secrets.shown(change.setting, change.before))},
+            {QStringLiteral("after"), optionalText(secrets.shown(change.setting, change.after))}});
     const QJsonObject report{{QStringLiteral("device"), device},
                              {QStringLiteral("changes"), changeList},
                              {QStringLiteral("result"), resultName(result)},

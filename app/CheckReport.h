@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <vector>
 
+class SecretSettings;
+
 // The headless mode's one JSON object for automation (--json): the device, the
 // settings "Set" changed or would change, how it ended, every dialog text in order
-// and the exit status. Never holds the password.
+// and the exit status. Never holds the password, nor the value of a setting that
+// holds a secret.
 struct CheckReport {
     enum class Result { Unchanged, Applied, PartiallyApplied, NotConfirmed, DryRun, Failed };
     // The result of a run whose "Set" the device answered so.
@@ -28,8 +31,9 @@ struct CheckReport {
     int exit = 0;
 
     // {"device": {...}, "changes": [{"setting", "before", "after"}], "result",
-    // "messages", "exit"}, on one line, UTF-8; a value the device lacked is null.
-    QByteArray toJson() const;
+    // "messages", "exit"}, on one line, UTF-8; a value the device lacked is null, a
+    // secret one masked.
+    QByteArray toJson(const SecretSettings& secrets) const;
 
     static QString resultName(Result result);
 };

@@ -133,6 +133,7 @@ private:
     void lintUnpublished(const IXMLNode& attribute, const QMetaObject& widgetClass);
     void lintName(const IXMLNode& attribute, const IXMLNode& enclosing);
     void lintBinding(const IXMLNode& attribute, const QMetaObject& widgetClass);
+    void lintSecret(const IXMLNode& attribute, const IXMLNode& element);
     void lintItem(const IXMLNode& item, bool comboBound);
 
     const QString& file_;
@@ -340,6 +341,9 @@ void SheetLinter::lintAttributes(const IXMLNode& element, const QMetaObject& wid
         case SheetGrammar::AttributeRole::Binding:
             lintBinding(attribute, widgetClass);
             break;
+        case SheetGrammar::AttributeRole::Secret:
+            lintSecret(attribute, element);
+            break;
         case SheetGrammar::AttributeRole::Ignored:
             lintUnpublished(attribute, widgetClass);
             break;
@@ -448,6 +452,18 @@ void SheetLinter::lintBinding(const IXMLNode& attribute, const QMetaObject& widg
                                   "\"Set\" cannot write it")
                        .arg(deviceFile, node, attributeName));
     }
+}
+
+void SheetLinter::lintSecret(const IXMLNode& attribute, const IXMLNode& element) {
+    const QString value = attribute.nodeValue();
+    if (!SheetGrammar::SecretMark(value))
+        report(attribute, Severity::Error,
+               QStringLiteral("XMLsecret takes True or False, not %1: the setting is not masked")
+                   .arg(quoted(value)));
+    else if (element.attribute(QLatin1String(SheetGrammar::BindingAttribute)).isNull())
+        report(attribute, Severity::Warning,
+               QStringLiteral("XMLsecret marks the element's binding, and this element has no "
+                              "XMLpath: nothing is masked"));
 }
 
 void SheetLinter::lintItem(const IXMLNode& item, bool comboBound) {

@@ -1,11 +1,14 @@
 #include "link/ConfigurationHistory.h"
 
 #include "link/ClientDeclaration.h"
+#include "link/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -167,4 +170,44 @@ TEST(SessionRecording, ARecordingThatCannotBeWrittenIsReportedOnce) {
     EXPECT_EQ(SessionRecording::masked("Sheslo\r", "heslo"), QByteArray("S********\r"));
     EXPECT_EQ(SessionRecording::masked("Sdlouheheslo\r", "dlouheheslo"), QByteArray("S********\r"));
     EXPECT_EQ(SessionRecording::masked("?\r", "heslo"), QByteArray("?\r"));
+}
+
+// Recordings are made to be sent to other people: the values of settings that hold
+// secrets never reach one, however the reads cut the configuration, and whichever way
+// the rule names them.
+TEST(SessionRecording, SettingsThatHoldSecretsAreMasked) {
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("session.jsonl"));
+    SecretSettings secrets;
+    secrets.addNames(QStringLiteral("pin, WIFI.ssid"));
+    secrets.markSetting(QStringLiteral("ADMIN"), QStringLiteral("login"));
+    SessionRecording recording(file, {}, &secrets);
+    recording.begin(QStringLiteral("127.0.0.1"), 9999);
+    recording.connected();
+    const QByteArray configuration =
+        "<XML><SNMP community=\"c-1\" snmp_community='c-2' trap=\"t\"/>"
+        "<WIFI wpa2Psk=\"c-3\" ssid=\"c-4\" keepalive=\"30\"/>"
+        "<ADMIN AdminPassword=\"c-5\" apiKEY=\"c-6\" secret=\"c-7\" login=\"c-8\" pin=\"c-9\"/>"
+        "<INFO ssid=\"public\" name=\"a &gt; b\"/></XML>";
+    // Cut inside names, values and tags.
+    for (qsizetype at = 0; at < configuration.size(); at += 7)
+        recording.received(configuration.mid(at, 7));
+    recording.sent(configuration + "\r");
+    QFile recorded(file);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    QByteArray in;
+    QByteArray out;
+    for (const QByteArray& line : recorded.readAll().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        (object.value("dir") == "in" ? in : out) +=
+            QByteArray::fromBase64(object.value("data").toString().toLatin1());
+    }
+    for (const QByteArray& text : {in, out}) {
+        EXPECT_FALSE(text.contains("c-")) << text.toStdString();
+        EXPECT_TRUE(text.contains(R"x(community="(skryto)" snmp_community='(skryto)' trap="t")x"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(R"(keepalive="30")")) << text.toStdString();
+        EXPECT_TRUE(text.contains(R"(<INFO ssid="public" name="a &gt; b"/>)"))
+            << text.toStdString();
+    }
 }
