@@ -11,6 +11,7 @@
 #include "link/ConfigurationIdentity.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
+#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
@@ -217,7 +218,7 @@ int CheckMode::run() {
         }
         report_.changes = changes;
         for (const SettingChange& change : changes)
-            print(CheckRecords::changeRecord(change));
+            print(CheckRecords::changeRecord(change, session.secrets()));
         return !options_.diffOnly;
     });
     if (setRequestedSettings(session)) {
@@ -282,9 +283,12 @@ int CheckMode::printInfo(DeviceSession& session) {
     infoSettings_ = CompareSettings(IXMLNode(), session.receivedConfiguration());
     session.Disconnect();
     settle();
+    const SecretSettings& secrets = session.secrets();
     for (const SettingChange& setting : infoSettings_)
         print(QStringLiteral("setting: %1=%2")
-                  .arg(setting.setting, CheckRecords::escaped(setting.after.value_or(QString()))));
+                  .arg(setting.setting,
+                       CheckRecords::escaped(
+                           secrets.shown(setting.setting, setting.after.value_or(QString())))));
     return finish(Passed);
 }
 
@@ -392,8 +396,11 @@ int CheckMode::finish(int status) {
         report_.noteFailure(FailureCode::FileNotWritten, supportFileError_);
     if (report_.exit == Passed)
         report_.code.reset();
+    const SecretSettings& secrets = session_ ? session_->secrets() : SecretSettings::listed();
     if (options_.json)
-        std::fputs((options_.info ? report_.infoJson(infoSettings_) : report_.toJson()).constData(),
+        std::fputs((options_.info ? report_.infoJson(infoSettings_, secrets)
+                                  : report_.toJson(secrets))
+                       .constData(),
                    stdout);
     return report_.exit;
 }
@@ -463,7 +470,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     // What goes out differently, for the records and the report alike.
     report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
     try {
-        RequireSendableValues(report_.changes);
+        RequireSendableValues(report_.changes, main.secrets());
         RequireValuesKeptAsSent(stored.documentElement(), {});
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());
@@ -473,7 +480,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         return Failed;
     }
     for (const SettingChange& change : report_.changes)
-        print(CheckRecords::changeRecord(change));
+        print(CheckRecords::changeRecord(change, main.secrets()));
     if (!options_.diffOnly) {
         EntryGuard::guardEntry([&] { main.RestoreConfiguration(options_.restoreFile); });
         settle();
@@ -500,8 +507,15 @@ int CheckMode::compareConfiguration(DeviceSession& session) {
         return NoConfiguration;
     }
     const std::vector<SettingChange> changes = CompareSettings(device, stored.documentElement());
+    // A file for support shows secrets masked: against it every secret would differ.
+    try {
+        RequireNoMasks(changes);
+    } catch (const Error& e) {
+        OperatorDialogs::current().showError(e.message());
+        return NoConfiguration;
+    }
     for (const SettingChange& change : changes)
-        print(CheckRecords::changeRecord(change));
+        print(CheckRecords::changeRecord(change, session.secrets()));
     return changes.empty() ? Passed : Failed;
 }
 
@@ -637,7 +651,7 @@ void CheckMode::stayConnected(DeviceSession& session) {
 QStringList CheckMode::widgetRecords(DeviceSession& session) {
     QStringList records;
     for (const TSheetComponent& entry : session.sheets().registry().Entries())
-        records.append(CheckRecords::widgetRecord(entry));
+        records.append(CheckRecords::widgetRecord(entry, session.secrets()));
     return records;
 }
 

@@ -1,5 +1,7 @@
 #include "app/CheckReport.h"
 
+#include "link/SecretSettings.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,22 +69,24 @@ QJsonObject commonPart(const CheckReport& report) {
 
 } // namespace
 
-QByteArray CheckReport::toJson() const {
+QByteArray CheckReport::toJson(const SecretSettings& secrets) const {
     QJsonArray changeList;
     for (const SettingChange& change : changes)
-        changeList.append(QJsonObject{{QStringLiteral("setting"), change.setting},
-                                      {QStringLiteral("before"), optionalText(change.before)},
-                                      {QStringLiteral("after"), optionalText(change.after)}});
+        changeList.append(QJsonObject{
+            {QStringLiteral("setting"), change.setting},
+            {QStringLiteral("before"), optionalText(secrets.shown(change.setting, change.before))},
+            {QStringLiteral("after"), optionalText(secrets.shown(change.setting, change.after))}});
     QJsonObject report = commonPart(*this);
     report.insert(QStringLiteral("changes"), changeList);
     report.insert(QStringLiteral("result"), resultName(result));
     return line(report);
 }
 
-QByteArray CheckReport::infoJson(const std::vector<SettingChange>& settings) const {
+QByteArray CheckReport::infoJson(const std::vector<SettingChange>& settings,
+                                 const SecretSettings& secrets) const {
     QJsonObject values;
     for (const SettingChange& setting : settings)
-        values.insert(setting.setting, optionalText(setting.after));
+        values.insert(setting.setting, optionalText(secrets.shown(setting.setting, setting.after)));
     QJsonObject report = commonPart(*this);
     report.insert(QStringLiteral("settings"), values);
     return line(report);

@@ -11,11 +11,14 @@
 #include <optional>
 #include <vector>
 
+class SecretSettings;
+
 // The headless mode's one JSON object for automation (--json): the device, the
 // settings "Set" changed or would change (or with --info every setting), how it ended,
 // every dialog text in order, the exit status, and for a failed run a code from one
 // list with the message that told why. A run that failed has the same keys as one that
-// passed. Never holds the password.
+// passed. Never holds the password, nor the value of a setting that holds a
+// secret.
 struct CheckReport {
     enum class Result { Unchanged, Applied, PartiallyApplied, NotConfirmed, DryRun, Failed };
     // The result of a run whose "Set" the device answered so.
@@ -39,11 +42,12 @@ struct CheckReport {
 
     // {"device": {"address", "port", "type", "version", "serial", "name"}, "changes":
     // [{"setting", "before", "after"}], "result", "messages", "exit", "code", "message"},
-    // on one line, UTF-8; what is unknown or absent is null.
-    QByteArray toJson() const;
+    // on one line, UTF-8; what is unknown or absent is null, a secret value masked.
+    QByteArray toJson(const SecretSettings& secrets) const;
     // --info: {"device", "settings": {NODE.attribute: value}, "messages", "exit", "code",
     // "message"}; the settings empty when no configuration came.
-    QByteArray infoJson(const std::vector<SettingChange>& settings) const;
+    QByteArray infoJson(const std::vector<SettingChange>& settings,
+                        const SecretSettings& secrets) const;
 
     static QString resultName(Result result);
 };

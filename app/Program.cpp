@@ -16,6 +16,7 @@
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/Form.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -59,6 +60,18 @@ void Program::rememberDevice(const QString& typed) {
         log_.LogError(QStringLiteral("Seznam zarizeni nelze ulozit: %1").arg(e.message()));
     }
     addressCompletion_->refresh();
+}
+
+void Program::endOnRequest() {
+    endRequested_ = true;
+    EntryGuard::guardEntry([this] {
+        // First: the disconnection script that closing runs may still wait for an answer.
+        session_->keepDraftIfEdited();
+        fMain_->Close();
+    });
+    // Every loop ends, a sheet shown modally included, also one that runs before the
+    // program's own loop has started (a sheet loaded from the command line).
+    QCoreApplication::exit(0);
 }
 
 // The session goes first: its link may still reach the windows while it closes its

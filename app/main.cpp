@@ -8,6 +8,7 @@
 #include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
+#include "platform/TerminationRequests.h"
 #include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
@@ -112,11 +113,15 @@ int main(int argc, char** argv) {
         Program program(options);
         QObject::connect(&program.fMain(), &TfMain::mainWindowClosed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
+        // A logout ends the program as closing it does, unsent edits kept.
+        const TerminationRequests termination([&program] { program.endOnRequest(); });
         EntryGuard::guardEntry([&program, &options] {
             program.fMain().Show();
             if (!options.offlineFile.isEmpty())
                 program.session().LoadOffline(options.offlineFile);
         });
+        if (program.endRequested())
+            return 0;
         return QApplication::exec();
     } catch (const Error& e) {
         // Only the program's setup raises here (a log file that does not open); the

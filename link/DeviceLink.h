@@ -91,6 +91,7 @@ private:
     void waitForConnection();
     void handleEvent(ClientSocket& socket, const DeviceEvent& event);
     void takeConfiguration(ClientSocket& socket, const QByteArray& stored);
+    void storeConfiguration(const QByteArray& text);
     void dropOverlongInput(ClientSocket& socket, bool unfinishedBlock);
     void handleWrongPassword();
 
@@ -109,4 +110,6 @@ private:
     quint16 port_ = DefaultPort;
     bool keepAliveMessageOpen_ = false;
     bool droppedOverlongInput_ = false;
+    // The last copy to temp.xm~ failed, and the log said so.
+    bool storedCopyFailing_ = false;
 };

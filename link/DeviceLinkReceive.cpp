@@ -4,19 +4,28 @@
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
 #include "link/SessionRecording.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/files/WholeFile.h"
 
 #include <QElapsedTimer>
+#include <utility>
 
-namespace {
-
-// A copy for support and sheet authors; the program itself never reads it back.
-void storeConfiguration(const QByteArray& text) {
-    WholeFile::write(QString::fromLatin1(DeviceLink::StoredConfigurationFile), text);
+// A copy for support and sheet authors; the program itself never reads it back, so
+// a working folder that takes nothing (read-only, full, another user's file at the
+// name) costs one line in the communication log while it lasts, and nothing else.
+void DeviceLink::storeConfiguration(const QByteArray& text) {
+    try {
+        WholeFile::write(QString::fromLatin1(StoredConfigurationFile), text);
+        storedCopyFailing_ = false;
+    } catch (const Error& e) {
+        if (std::exchange(storedCopyFailing_, true))
+            return;
+        host_.logComm(e.message() + QStringLiteral(" (kopie konfigurace; program pracuje s "
+                                                   "konfigurací v paměti)"),
+                      CommEntry::LinkEvent);
+    }
 }
-
-} // namespace
 
 void DeviceLink::ClientSocketRead(ClientSocket& socket) {
     // Called again for lines an earlier call left: then nothing new may have come.

@@ -1,5 +1,6 @@
 #include "sheets/SetSetting.h"
 
+#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
@@ -51,12 +52,28 @@ std::optional<QString> unsendableCharacter(const QString& text) {
     return std::nullopt;
 }
 
-void requireSendable(const QString& setting, const QString& value) {
+void requireNoMask(const QString& setting, const QString& value) {
+    if (SecretSettings::isMask(value))
+        throw Error(
+            QStringLiteral("Nastavení %1: místo hodnoty je v souboru jen maska %2, skutečná "
+                           "hodnota v něm není.")
+                .arg(setting, SecretSettings::Mask) +
+            NothingSent);
+}
+
+void requireSendable(const QString& setting, const QString& value, const SecretSettings& secrets) {
+    requireNoMask(setting, value);
     if (const auto character = unsendableCharacter(value))
         throw Error(QStringLiteral("Nastavení %1: hodnota \"%2\" obsahuje znak %3, který zařízení "
                                    "nepřijme (kódování Windows-1250 jej nemá).")
-                        .arg(setting, value, *character) +
+                        .arg(setting, secrets.shown(setting, value),
+                             secrets.isSecretSetting(setting) ? QStringLiteral("mimo kódování")
+                                                              : *character) +
                     NothingSent);
+}
+
+const SecretSettings& secretsOf(const SheetContext& context) {
+    return context.Secrets ? *context.Secrets : SecretSettings::listed();
 }
 
 // The registered widget whose binding names the setting, and its bound property.
@@ -136,6 +153,8 @@ QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& f
 void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request) {
     const SettingPath path = SplitSettingName(request.setting);
+    requireNoMask(request.setting, request.value);
+    const SecretSettings& secrets = secretsOf(context);
     const QString& node = path.element;
     const QString& attribute = path.attribute;
     const IXMLNode received = FindSettingElement(receivedRoot, node);
@@ -154,7 +173,7 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     const bool child = !node.contains(u'/') && !node.contains(u'[');
     const BoundWidget bound = child ? widgetBinding(context, node, attribute) : BoundWidget{};
     if (!bound.control) {
-        requireSendable(request.setting, request.value);
+        requireSendable(request.setting, request.value, secrets);
         const IXMLNode element =
             child ? DeviceSetting(context.XML_Device, Win1250::fromWide(node))
                   : FindSettingElement(context.XML_Device.documentElement(), node);
@@ -182,19 +201,28 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
         taken = false;
     }
     if (!taken)
-        throw Error(QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu \"%3\".")
-                        .arg(request.setting, widget, request.value) +
-                    NothingSent);
+        throw Error(
+            QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu \"%3\".")
+                .arg(request.setting, widget, secrets.shown(request.setting, request.value)) +
+            NothingSent);
     // The operator's choice from a list is what fires a combo box's events; an
     // edit's text fires its change event as it is assigned.
     if (auto* combo = qobject_cast<TCustomCombo*>(bound.control.data()))
         combo->ChooseAsOperator(combo->ItemIndex());
 }
 
-void RequireSendableValues(const std::vector<SettingChange>& changes) {
+void RequireSendableValues(const std::vector<SettingChange>& changes,
+                           const SecretSettings& secrets) {
     for (const SettingChange& change : changes) {
         if (change.after)
-            requireSendable(change.setting, *change.after);
+            requireSendable(change.setting, *change.after, secrets);
+    }
+}
+
+void RequireNoMasks(const std::vector<SettingChange>& changes) {
+    for (const SettingChange& change : changes) {
+        if (change.after)
+            requireNoMask(change.setting, *change.after);
     }
 }
 
@@ -222,7 +250,7 @@ void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& 
 
 void RequireRequestedSettings(const QList<SettingRequest>& requests,
                               const std::vector<SettingChange>& changes,
-                              const IXMLNode& receivedRoot) {
+                              const IXMLNode& receivedRoot, const SecretSettings& secrets) {
     for (const SettingRequest& request : requests) {
         const auto change =
             std::find_if(changes.begin(), changes.end(),
@@ -242,7 +270,8 @@ void RequireRequestedSettings(const QList<SettingRequest>& requests,
                 QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu \"%2\", "
                                "ale \"%3\" (pravidlo listu prvek zakázalo nebo hodnotu "
                                "změnilo).")
-                    .arg(request.setting, request.value, sent.value_or(QString())) +
+                    .arg(request.setting, secrets.shown(request.setting, request.value),
+                         secrets.shown(request.setting, sent.value_or(QString()))) +
                 NothingSent);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class IXMLNode;
+class SecretSettings;
 struct SettingChange;
 struct SheetContext;
 
@@ -38,13 +39,19 @@ QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& f
 // directly. Raises Error naming the setting when the configuration the device sent
 // (`receivedRoot`) lacks the element or the attribute, when the widget that binds it
 // is disabled (nothing is changed then), or when the widget refuses the value: "Set"
-// would not write exactly that text (the widget may hold what it made of it).
+// would not write exactly that text (the widget may hold what it made of it), or
+// when the value is the mask a file for support shows instead of a secret.
 void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request);
 
 // Raises Error naming the first setting whose new value holds a character the
-// device's code page (Windows-1250) lacks: it would reach the device as "?".
-void RequireSendableValues(const std::vector<SettingChange>& changes);
+// device's code page (Windows-1250) lacks (it would reach the device as "?"), or is
+// the mask a file for support shows instead of a secret.
+void RequireSendableValues(const std::vector<SettingChange>& changes,
+                           const SecretSettings& secrets);
+// Raises Error naming the first setting whose new value is the mask a file for
+// support shows instead of a secret: the real value is not in that file.
+void RequireNoMasks(const std::vector<SettingChange>& changes);
 
 // Raises Error naming the first setting of the configuration `root` that "Set" would
 // not send back as it stands there: its value holds a character the device's code page
@@ -60,4 +67,4 @@ void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& 
 // `receivedRoot`. A setting the device already holds as asked is satisfied.
 void RequireRequestedSettings(const QList<SettingRequest>& requests,
                               const std::vector<SettingChange>& changes,
-                              const IXMLNode& receivedRoot);
+                              const IXMLNode& receivedRoot, const SecretSettings& secrets);

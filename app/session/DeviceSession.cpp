@@ -12,10 +12,12 @@
 #include "script/TScript.h"
 #include "sheets/SettingChanges.h"
 #include "sheets/SheetClasses.h"
+#include "sheets/SheetGrammar.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 
@@ -45,10 +47,18 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
     sheets_ = std::make_unique<SheetSide>(
         SheetSide::Documents{XML_Device, XML_Sheet}, log_, *MainScript, options.sheetDirectory,
         [this](const TXMLDocument& document) { view_->showDeviceDocument(document); },
-        [this](const TXMLDocument& document) { view_->showSheetDocument(document); },
+        [this](const TXMLDocument& document) {
+            // The sheet that matched, before it is built.
+            if (document.active())
+                for (const auto& [node, attribute] :
+                     SheetGrammar::SecretBindings(document.documentElement()))
+                    secrets_.markSetting(node, attribute);
+            view_->showSheetDocument(document);
+        },
         applyEnvironment());
     if (!options.sheetFile.isEmpty())
         sheets_->useSheetFile(options.sheetFile);
+    sheets_->useSecrets(secrets_);
     changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);
 }
 
@@ -174,7 +184,7 @@ void DeviceSession::recordTo(const QString& file) {
         return;
     }
     recording_ = std::make_unique<SessionRecording>(
-        file, [this](const QByteArray& text) { log_.LogError(text); });
+        file, [this](const QByteArray& text) { log_.LogError(text); }, &secrets_);
     link_.setRecording(recording_.get());
 }
 
@@ -306,7 +316,21 @@ void DeviceSession::logComm(const QString& text, CommEntry entry) {
     // device sent dark green ($00BBGGRR).
     constexpr std::uint32_t DarkRed = 0x000080;
     constexpr std::uint32_t DarkGreen = 0x008000;
-    log_.LogComm(entry == CommEntry::Received ? DarkGreen : DarkRed, text);
+    if (entry == CommEntry::LinkEvent) {
+        log_.LogComm(DarkRed, text);
+        return;
+    }
+    // The device's first read is logged before the recording sees it.
+    learnSheetSecrets();
+    // A configuration block: its secrets stay out of the log and its file.
+    log_.LogComm(DarkGreen, text.contains(u'<') ? secrets_.maskedXml(text) : text);
+}
+
+void DeviceSession::learnSheetSecrets() {
+    if (std::exchange(sheetSecretsLearnt_, true))
+        return;
+    for (const auto& [node, attribute] : sheets_->secretBindingsOfSheets())
+        secrets_.markSetting(node, attribute);
 }
 
 QObject* DeviceSession::FindSheetComponent(const QByteArray& name) {

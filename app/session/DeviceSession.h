@@ -8,6 +8,7 @@
 #include "link/ConfigurationHistory.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
+#include "link/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/ComponentObjects.h"
@@ -15,8 +16,8 @@
 
 #include <QObject>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DiagnosticLog;
@@ -105,6 +106,10 @@ public:
     void recordTo(const QString& file);
     QString recordingFile() const { return recording_ ? recording_->fileName() : QString(); }
 
+    // Which settings hold secrets: the listed names, the operator's, and those the
+    // sheets mark. Whatever leaves the machine for other people masks through it.
+    const SecretSettings& secrets() const { return secrets_; }
+
     // What the diagnostics window's "Změny" page lists and saves.
     ChangesSource& changes() { return *changes_; }
 
@@ -167,9 +172,14 @@ private:
     void tellNoSheet();
     ApplyEnvironment applyEnvironment();
     void keepSentForSupport(const QByteArray& document, ApplyOutcome outcome);
+    // The settings the sheets mark secret, before the first configuration comes in:
+    // the log and the recording mask it as it comes, before its sheet is built.
+    void learnSheetSecrets();
 
     DiagnosticLog& log_;
     SessionView* view_;
+    SecretSettings secrets_ = SecretSettings::standard();
+    bool sheetSecretsLearnt_ = false;
     const QString saveFile_;
 
     TXMLDocument XML_Sheet;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,43 +23,71 @@ Error unreadable(const QString& fileName, const QString& cause) {
 
 const QString NotRegular = QStringLiteral("není to obyčejný soubor.");
 
+QString tooLarge(qint64 maxBytes) {
+    return QStringLiteral("je větší než %1 bajtů.").arg(maxBytes);
+}
+
 } // namespace
 
-QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
-    QFile file;
 #ifdef Q_OS_UNIX
+
+QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
     // Non-blocking, so that a FIFO without a writer cannot hold the open; what was
     // opened is then looked at, not what the name pointed to a moment before.
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         throw unreadable(fileName, lastFileFailure("open"));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat status {};
-    const bool known = ::fstat(fd, &status) == 0;
-    if (!known || !S_ISREG(status.st_mode)) {
-        const QString cause = known ? NotRegular : lastFileFailure("fstat");
-        ::close(fd);
-        throw unreadable(fileName, cause);
+    if (::fstat(fd, &status) != 0)
+        throw unreadable(fileName, lastFileFailure("fstat"));
+    if (!S_ISREG(status.st_mode))
+        throw unreadable(fileName, NotRegular);
+    // The size stat gives may be wrong on special file systems (/proc): the bound
+    // counts what the reads give.
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw unreadable(fileName, lastFileFailure("read"));
+        if (got == 0)
+            return bytes;
+        if (bytes.size() + got > maxBytes)
+            throw unreadable(fileName, tooLarge(maxBytes));
+        bytes.append(buffer, got);
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw unreadable(fileName, file.errorString());
-    }
+}
+
 #else
+
+QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
     if (QFileInfo(fileName).exists() && !QFileInfo(fileName).isFile())
         throw unreadable(fileName, NotRegular);
-    file.setFileName(fileName);
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw unreadable(fileName, file.errorString());
-#endif
-    const QString tooLarge = QStringLiteral("je větší než %1 bajtů.").arg(maxBytes);
-    if (file.size() > maxBytes)
-        throw unreadable(fileName, tooLarge);
     // One byte more than allowed tells a file that grew while it was read.
     QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw unreadable(fileName, file.errorString());
     if (bytes.size() > maxBytes)
-        throw unreadable(fileName, tooLarge);
+        throw unreadable(fileName, tooLarge(maxBytes));
     return bytes;
+}
+
+#endif
+
+std::optional<QByteArray> readOwnFile(const QString& fileName, qint64 maxBytes) {
+    try {
+        return readBoundedRegularFile(fileName, maxBytes);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }

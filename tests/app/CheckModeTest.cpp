@@ -609,35 +609,86 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     EXPECT_TRUE(file.readAll().contains(R"(gateway="127.0.0.2")"));
 }
 
-// One file for support: every part of the run, in sections, and never the password.
-TEST(CheckMode, TheSupportFileHoldsTheRunAndNoPassword) {
+// One file for support: every part of the run, in sections, where the device was,
+// and never the password. Support files, recordings and reports go to other people:
+// the device's own secrets are masked in every one of them, the rest stays.
+TEST(CheckMode, TheSupportFileHoldsTheRunAndNoSecret) {
     QTemporaryDir directory;
     const QString support = directory.filePath(QStringLiteral("podpora.txt"));
-    Simulator simulator({QStringLiteral("--password"), QStringLiteral("Tajne-77")});
+    const QString recording = directory.filePath(QStringLiteral("zaznam.jsonl"));
+    const QString device = directory.filePath(QStringLiteral("device.xm"));
+    const QStringList secrets{"S-community", "S-psk", "S-password", "S-key", "S-secret"};
+    {
+        QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+        QFile written(device);
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly) && written.open(QIODevice::WriteOnly));
+        written.write(sample.readAll().replace(
+            "</XML>", R"(<SNMP community="S-community" contact="noc@example.test"/>)"
+                      R"(<WIFI psk="S-psk" ssid="dilna"/>)"
+                      R"(<ADMIN password="S-password" key="S-key" secret="S-secret"/></XML>)"));
+    }
+    Simulator simulator({QStringLiteral("--password"), QStringLiteral("Tajne-77"),
+                         QStringLiteral("--config"), device});
+    const QStringList login = simulator.login().mid(0, 4);
+    const QStringList sheets{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)};
+    const QStringList password{QStringLiteral("KONFIDOR_PASSWORD=Tajne-77")};
     const Outcome outcome =
-        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--sheets"),
-                               QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--run"),
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--run"),
                                QStringLiteral("eName.Text:=Novy;"), QStringLiteral("--run"),
-                               QStringLiteral("Set;"), QStringLiteral("--support-file"), support} +
-                       simulator.login().mid(0, 4),
-                   {QStringLiteral("KONFIDOR_PASSWORD=Tajne-77")});
+                               QStringLiteral("Set;"), QStringLiteral("--support-file"), support,
+                               QStringLiteral("--record"), recording} +
+                       sheets + login,
+                   password);
     EXPECT_EQ(outcome.status, 0) << outcome.records.join(u'\n').toStdString();
     QFile file(support);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     for (const QString& part :
-         {QStringLiteral("== Program ==\nkonfidor " KONFIDOR_VERSION), QStringLiteral("== Log =="),
+         {QStringLiteral("== Program ==\nkonfidor " KONFIDOR_VERSION),
+          QStringLiteral("Zařízení: 127.0.0.1, port ") + login[3], QStringLiteral("== Log =="),
           QStringLiteral("Vytvoren prvek :Form\n"), QStringLiteral("== Communication =="),
           QStringLiteral(" - Connect\n"), QStringLiteral("== Konfigurace ze zařízení =="),
           QStringLiteral("serial=\"D485-000731\""), QStringLiteral("== Odeslané dokumenty =="),
           QStringLiteral("name=\"Novy\""), QStringLiteral("== List ==\n"),
-          QStringLiteral("demo-485.xml"), QStringLiteral("== Změny ==\nINFO.name: ")})
+          QStringLiteral("demo-485.xml"), QStringLiteral("== Změny ==\nINFO.name: "),
+          QStringLiteral("<SNMP community=\"(skryto)\" contact=\"noc@example.test\"/>")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n"
                                          << text.left(3000).toStdString();
     // Every log entry with its time.
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("\\n\\d{1,2}:\\d\\d:\\d\\d - Soubor"))));
-    EXPECT_FALSE(text.contains(QStringLiteral("Tajne-77")));
+
+    QFile recorded(recording);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    QByteArray wire;
+    for (const QByteArray& line : recorded.readAll().split('\n'))
+        wire += QByteArray::fromBase64(
+            QJsonDocument::fromJson(line).object().value("data").toString().toLatin1());
+    EXPECT_TRUE(wire.contains("ssid=\"dilna\"")) << wire.toStdString();
+
+    // What konfidor_info returns, and the report of a change to a secret.
+    const Outcome info = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--info"), QStringLiteral("--json")} +
+            login,
+        password);
+    EXPECT_TRUE(info.records.value(0).contains(R"x("SNMP.community":"(skryto)")x"))
+        << info.records.join(u'\n').toStdString();
+    const Outcome changed =
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--set"),
+                               QStringLiteral("ADMIN.password=S-new"), QStringLiteral("--diff"),
+                               QStringLiteral("--json")} +
+                       sheets + login,
+                   password);
+    EXPECT_TRUE(changed.records.value(0).contains(
+        R"x({"after":"(skryto)","before":"(skryto)","setting":"ADMIN.password"})x"))
+        << changed.records.join(u'\n').toStdString();
+
+    for (const QString& secret : secrets + QStringList{"S-new", "Tajne-77"}) {
+        EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(wire.contains(secret.toLatin1())) << secret.toStdString();
+        EXPECT_FALSE(info.records.join(u'\n').contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(changed.records.join(u'\n').contains(secret)) << secret.toStdString();
+    }
 }
 
 TEST(CheckMode, NoConfigurationFromTheDeviceIsStatusThree) {
@@ -804,11 +855,23 @@ TEST(Guide, ScriptSurprisesHold) {
 TEST(Lint, StatusAndJsonTellWhatWasFound) {
     const QString docs = QStringLiteral(KONFIDOR_DOCS "/guide-example/");
     EXPECT_EQ(runProgram({"--lint", docs + "guide.xml"}).status, 0);
-    const Outcome warnings = runProgram({"--lint", docs + "guide.xml", "--device",
-                                         QStringLiteral(KONFIDOR_CHECK_DATA "/device.xm")});
+    QTemporaryDir directory;
+    const QString lacking = directory.filePath(QStringLiteral("lacking.xm"));
+    QFile device(lacking);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    device.write(R"(<XML><DEVICE type="GUIDE" version="1.0"/><NET ip="192.0.2.10"/></XML>)");
+    device.close();
+    const Outcome warnings = runProgram({"--lint", docs + "guide.xml", "--device", lacking});
     EXPECT_EQ(warnings.status, 1) << warnings.records.join(u'\n').toStdString();
     EXPECT_TRUE(warnings.records.value(0).contains(": warning: "))
         << warnings.records.value(0).toStdString();
+    // A device the sheet is not for builds nothing: that is no sheet with warnings.
+    const Outcome other = runProgram({"--lint", docs + "guide.xml", "--device",
+                                      QStringLiteral(KONFIDOR_CHECK_DATA "/device.xm")});
+    EXPECT_EQ(other.status, 2) << other.records.join(u'\n').toStdString();
+    EXPECT_TRUE(other.records.value(0).contains(": error: ") &&
+                other.records.value(0).contains("is a device 'CHECK' version '1'"))
+        << other.records.value(0).toStdString();
 
     // A command line the linter cannot use is no sheet with warnings.
     EXPECT_EQ(runProgram({"--lint"}).status, 3);

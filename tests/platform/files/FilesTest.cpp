@@ -176,4 +176,11 @@ TEST_F(FilesTest, UserNamedFilesAreReadOnlyWhenRegularAndBounded) {
                   .arg(path("settings.txt")));
     EXPECT_TRUE(refusal(path("missing"), 100)
                     .startsWith(QStringLiteral("Soubor %1 nelze přečíst: ").arg(path("missing"))));
+    // What the program reads back of its own may have been replaced by anything.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+    put(path("large"), QByteArray(2049, 'x'));
+    put(path("list"), "{}");
+    for (const char* refused : {"fifo", "zero", "large", "missing"})
+        EXPECT_EQ(readOwnFile(path(refused), 2048), std::nullopt) << refused;
+    EXPECT_EQ(readOwnFile(path("list"), 2048), QByteArray("{}"));
 }

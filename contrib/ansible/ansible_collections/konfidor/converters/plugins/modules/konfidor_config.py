@@ -40,8 +40,10 @@ options:
         device would not keep it as sent.
       - The settings reach the program in a file of the task's private folder, never
         on its command line.
-      - The values of the attributes C(community), C(psk), C(password), C(key) and
-        C(secret) never stand in the task's output.
+      - The values of settings that hold secrets never stand in the task's output,
+        that is of an attribute with C(community), C(psk), C(password), C(key) or C(secret) as
+        a word of its name (C(snmpCommunity), C(WPA2PSK), C(adminPassword)), or one
+        named in the controller's C(KONFIDOR_SECRETS) variable.
     type: dict
     default: {}
   sheets:
@@ -204,8 +206,27 @@ SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 # Results of a run that sent the settings: the device may hold them, confirmed or not.
 SENT = ('applied', 'partially-applied', 'not-confirmed')
 # Attributes whose values are secrets of the device: the values given to them never
-# stand in the task's output (the program masks them in its report by the same names).
+# stand in the task's output. The program masks them in its report by the same rule:
+# a word of the attribute's name is one of these, or one the operator adds in
+# KONFIDOR_SECRETS (a word, or a whole NODE.attribute).
 SECRET_ATTRIBUTES = ('community', 'psk', 'password', 'key', 'secret')
+# Words of a name: split at anything that is no letter or digit, between a small and
+# a capital letter, and between letters and digits ("WPA2PSK" is WPA, 2, PSK).
+WORD_BOUNDARY = re.compile(r'(?<=[a-z])(?=[A-Z])|(?<=[A-Za-z])(?=[0-9])|(?<=[0-9])(?=[A-Za-z])')
+
+
+def is_secret(setting):
+    """Whether the setting holds a secret of the device."""
+    extra = re.split(r'[\s,]+', os.environ.get('KONFIDOR_SECRETS', '').strip())
+    extra = set(name.lower() for name in extra if name)
+    if setting.lower() in extra:
+        return True
+    attribute = setting.rpartition('.')[2]
+    words = set(word.lower()
+                for word in re.split(r'[^A-Za-z0-9]+', WORD_BOUNDARY.sub(' ', attribute)) if word)
+    return bool(words & (set(SECRET_ATTRIBUTES) | extra))
+
+
 # How a default backup name ends: DATE@TIME.xm.
 STAMP = '%Y-%m-%d@%H:%M:%S'
 # The settings reach the program in a file of its private folder, never on its command
@@ -359,7 +380,7 @@ def main():
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     params = module.params
     for setting, value in params['settings'].items():
-        if setting.rpartition('.')[2].lower() in SECRET_ATTRIBUTES and value:
+        if is_secret(setting) and value:
             module.no_log_values.add(value)
     refusal = untyped_setting(params['settings'])
     if refusal:

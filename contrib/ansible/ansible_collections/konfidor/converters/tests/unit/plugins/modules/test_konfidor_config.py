@@ -36,6 +36,11 @@ def test_values_yaml_typed_are_refused_and_text_passes_as_written():
     assert not any('Comm-Secret-77' in arg or '050' in arg for arg in args)
     assert konfidor_config.settings_text(settings) == 'COM1.timeout=050\nSNMP.community=Comm-Secret-77\n'
     assert args[args.index('--expect-serial') + 1] == 'SC-1'
+    # The same words as the program masks by; never a part of a word.
+    for secret in ('SNMP.community', 'WIFI.WPA2PSK', 'ADMIN.adminPassword', 'API.api_key'):
+        assert konfidor_config.is_secret(secret), secret
+    for plain in ('COM1.keepalive', 'X.monkey', 'ADMIN.passwd'):
+        assert not konfidor_config.is_secret(plain), plain
     assert '--diff' not in args and '--diff' in konfidor_config.command(params(), True)
 
 
