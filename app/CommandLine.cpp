@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/PasswordSource.h"
+#include "link/AddressRange.h"
+#include "link/DeviceScan.h"
 #include "platform/Error.h"
 #include "sheets/SetSetting.h"
 
@@ -34,6 +36,16 @@ struct KnownOption {
 
 // Every option of the program, its value, its help text (and so the manual page) and
 // the modes it belongs to. The one list: parsing, --help and the refusals come from it.
+// An option's help with the defaults and limits filled in from where they are defined.
+QString helpOf(const KnownOption& known) {
+    return QString::fromUtf8(known.help)
+        .replace(QLatin1String("{port}"), QString::number(DeviceProtocol::DefaultPort))
+        .replace(QLatin1String("{maxAddresses}"), QString::number(AddressRange::MaxAddresses))
+        .replace(QLatin1String("{parallel}"), QString::number(DeviceScan::MaxParallel))
+        .replace(QLatin1String("{scanTimeout}"),
+                 QString::number(StartOptions::DefaultScanTimeoutMs / 1000.0));
+}
+
 const KnownOption Options[] = {
     {"debug", nullptr, "Show the diagnostics window whenever the main window is shown.",
      Window | Check},
@@ -46,7 +58,7 @@ const KnownOption Options[] = {
      "The device password: the first line of this file, which only its owner may read. The "
      "environment variable KONFIDOR_PASSWORD gives it too.",
      Connecting | Scan},
-    {"port", "port", "TCP port of the device (default 9999).", Connecting | Scan},
+    {"port", "port", "TCP port of the device (default {port}).", Connecting | Scan},
     {"sheets", "dir", "Look for sheet files in this directory only.", Connecting},
     {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
     {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check},
@@ -87,12 +99,12 @@ const KnownOption Options[] = {
      Check},
     {"scan", "range",
      "Find the converters on these IPv4 addresses (10.0.0.0/24, 10.0.0.10-10.0.0.60, or a "
-     "list; at most 65536), 64 at a time; with a password read each one's identity. Sends "
+     "list; at most {maxAddresses}), {parallel} at a time; with a password read each one's identity. Sends "
      "nothing without a password and never changes anything.",
      Scan},
     {"timeout", "seconds",
      "With --scan: how long each address has to connect, and then to give each answer, "
-     "counted from the question (0.1 to 60, default 2). With --check: how long the device has "
+     "counted from the question (0.1 to 60, default {scanTimeout}). With --check: how long the device has "
      "to connect, and then to send its configuration (default: 30 to connect, and the device "
      "falls silent after 10).",
      Scan | Check},
@@ -221,8 +233,7 @@ struct Parser {
             QStringLiteral("Configuration client for network converters. The switch \"//debug\" "
                            "(or \"-/debug\") works like --debug."));
         for (const KnownOption& known : Options) {
-            QCommandLineOption option(QString::fromLatin1(known.name),
-                                      QString::fromUtf8(known.help));
+            QCommandLineOption option(QString::fromLatin1(known.name), helpOf(known));
             if (known.valueName)
                 option.setValueName(QString::fromLatin1(known.valueName));
             parser.addOption(option);

@@ -8,7 +8,7 @@
 #include "app/recent/RecentDevices.h"
 #include "app/session/DeviceSession.h"
 #include "diagnostics/TfDebug.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "link/DeviceAddress.h"
 #include "link/DeviceLink.h"
 #include "platform/Error.h"

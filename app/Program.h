@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
 

@@ -5,6 +5,7 @@
 #include "app/TfWaitDialog.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/NoSheetReport.h"
+#include "app/session/SupportCollection.h"
 #include "app/support/SupportFile.h"
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/TfDebug.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "app/session/SessionView.h"
 #include "platform/widgets/Form.h"
 

@@ -42,7 +42,7 @@ void setValue(QTreeWidgetItem& item, int column, const std::optional<QString>& v
     item.setFont(column, font);
 }
 
-QTreeWidgetItem* rowItem(const SettingChange& state) {
+QTreeWidgetItem* rowItem(const ChangesPage::Row& state) {
     auto* item = new QTreeWidgetItem;
     item->setText(SettingColumn, state.setting);
     setValue(*item, BeforeColumn, state.before);
@@ -166,7 +166,7 @@ void ChangesPage::refresh() {
                                                     ? QStringLiteral("Ze zařízení")
                                                     : QStringLiteral("V souboru"));
     compareWithDevice_->setEnabled(!storedFile_.isEmpty());
-    std::vector<SettingChange> rows;
+    std::vector<ChangesPage::Row> rows;
     try {
         if (source_.rows)
             rows = source_.rows(storedFile_, std::exchange(documentChanged_, false));
@@ -180,11 +180,11 @@ void ChangesPage::refresh() {
     showRows(rows);
 }
 
-void ChangesPage::showRows(const std::vector<SettingChange>& rows) {
+void ChangesPage::showRows(const std::vector<Row>& rows) {
     const bool onlyChanges = onlyChanges_->isChecked();
     QList<QTreeWidgetItem*> items;
     qsizetype changed = 0;
-    for (const SettingChange& row : rows) {
+    for (const Row& row : rows) {
         changed += row.changed() ? 1 : 0;
         if (!onlyChanges || row.changed())
             items.append(rowItem(row));

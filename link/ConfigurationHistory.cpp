@@ -1,7 +1,7 @@
 #include "link/ConfigurationHistory.h"
 
-#include "link/ClientDeclaration.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ClientDeclaration.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/files/BoundedFile.h"

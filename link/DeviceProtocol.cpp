@@ -1,6 +1,6 @@
 #include "link/DeviceProtocol.h"
 
-#include "link/ClientDeclaration.h"
+#include "platform/xml/ClientDeclaration.h"
 
 #include <algorithm>
 #include <iterator>

@@ -45,6 +45,9 @@ struct DeviceEvent {
 // its positions afresh, so the outer loop goes on with whatever the inner one left.
 class DeviceProtocol {
 public:
+    // The TCP port converters listen on.
+    static constexpr quint16 DefaultPort = 9999;
+
     // What may be pending without a complete line or block; more is dropped, so that a
     // faulty device cannot make the client's memory grow without end.
     static constexpr qsizetype MaxPendingInput = 16 * 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "sheets/LoadSheet.h"
 
+#include "platform/xml/ConfigurationIdentity.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Win1250.h"
 #include "platform/xml/TXMLDocument.h"
@@ -49,7 +50,7 @@ void LoadSheet(const SheetContext& context, DeviceIdentity& device) {
     context.Log.LogInfo("Soubor 'x.xm' byl uspesne nacten a rozparsovan.");
 
     const IXMLNode deviceElement =
-        context.XML_Device.documentElement().childNodes().findOrCreate(QStringLiteral("DEVICE"));
+        context.XML_Device.documentElement().childNodes().findOrCreate(QLatin1String(DeviceElement));
     device.DeviceVersion = AttributeText(deviceElement, "version");
     device.DeviceType = AttributeText(deviceElement, "type");
 

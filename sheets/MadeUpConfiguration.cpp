@@ -1,6 +1,7 @@
 #include "sheets/MadeUpConfiguration.h"
 
-#include "link/ClientDeclaration.h"
+#include "platform/xml/ConfigurationIdentity.h"
+#include "platform/xml/ClientDeclaration.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
@@ -65,7 +66,7 @@ QByteArray MadeUpConfiguration(const QByteArray& sheet) {
     QString text = QStringLiteral("<XML>\r\n<DEVICE type=\"%1\" version=\"%2\"/>\r\n")
                        .arg(escaped(attribute("type")), escaped(attribute("version")));
     for (const auto& [node, attributes] : boundSettings(root)) {
-        if (node.compare(QLatin1String("DEVICE"), Qt::CaseSensitive) == 0)
+        if (node.compare(QLatin1String(DeviceElement), Qt::CaseSensitive) == 0)
             continue;
         text += u'<' + node;
         for (const QString& name : attributes)

@@ -1,6 +1,6 @@
 #include "sheets/SetSetting.h"
 
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"

@@ -3,7 +3,7 @@
 #include "app/session/HeadlessView.h"
 #include "app/session/NoSheetReport.h"
 #include "diagnostics/log/DiagnosticLog.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/dialogs/OperatorDialogs.h"

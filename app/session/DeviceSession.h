@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "app/session/ChangesSource.h"
 #include "app/session/ReceivedConfiguration.h"
 #include "app/session/SheetSide.h"
@@ -8,10 +8,10 @@
 #include "link/ConfigurationHistory.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "script/ScriptHost.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/session/SheetSide.h"
 
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"

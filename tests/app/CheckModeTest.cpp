@@ -1,5 +1,5 @@
 // Runs the built program in its headless mode, as sheet authors and automation do.
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 #include "app/FailureCodes.h"
 #include "support/GuideBlocks.h"
 

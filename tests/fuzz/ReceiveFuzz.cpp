@@ -4,7 +4,7 @@
 // the 16 MiB bound. Every event must say exactly what it took from the input.
 #include "FuzzTargets.h"
 
-#include "link/ClientDeclaration.h"
+#include "platform/xml/ClientDeclaration.h"
 #include "link/DeviceProtocol.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "link/ConfigurationHistory.h"
 
-#include "link/ClientDeclaration.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/ClientDeclaration.h"
+#include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
 

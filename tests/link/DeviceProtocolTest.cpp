@@ -1,4 +1,4 @@
-#include "link/ClientDeclaration.h"
+#include "platform/xml/ClientDeclaration.h"
 #include "link/DeviceProtocol.h"
 #include "link/ReceiveBuffer.h"
 

@@ -1,4 +1,4 @@
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 
 #include "platform/Win1250.h"
 
