@@ -1,7 +1,7 @@
 #include "sheets/MadeUpConfiguration.h"
 
 #include "platform/xml/ConfigurationIdentity.h"
-#include "platform/xml/ClientDeclaration.h"
+#include "platform/xml/Win1250Declaration.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
@@ -74,5 +74,5 @@ QByteArray MadeUpConfiguration(const QByteArray& sheet) {
         text += QStringLiteral("/>\r\n");
     }
     text += QStringLiteral("</XML>\r\n");
-    return QByteArray(ClientDeclaration) + Win1250::fromWide(text);
+    return QByteArray(Win1250Declaration) + Win1250::fromWide(text);
 }

@@ -41,7 +41,7 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
         recordTo(options.recordFile);
     // Link starts cleared and the six signals clear: the device link was just made.
     MainScript = new TScript(*this, scriptObjects_, scriptOwner);
-    // The ten widget classes sheets may name.
+    // The widget classes sheets may name (SheetClasses.cpp lists them).
     RegisterSheetClasses();
     // The registry with SheetLock.
     sheets_ = std::make_unique<SheetSide>(

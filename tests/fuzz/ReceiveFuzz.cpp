@@ -4,7 +4,7 @@
 // the 16 MiB bound. Every event must say exactly what it took from the input.
 #include "FuzzTargets.h"
 
-#include "platform/xml/ClientDeclaration.h"
+#include "platform/xml/Win1250Declaration.h"
 #include "link/DeviceProtocol.h"
 
 #include <QList>
@@ -52,7 +52,7 @@ void checkEvent(const DeviceEvent& event, qsizetype before, qsizetype after) {
     const QByteArray& bytes = event.bytes;
     switch (event.kind) {
     case Kind::Configuration: {
-        const QByteArray declaration(ClientDeclaration);
+        const QByteArray declaration(Win1250Declaration);
         check(bytes.startsWith(declaration + "<XML>") && bytes.endsWith("</XML>") &&
                   holdsOnce(bytes, "</XML>"),
               "a configuration is one block behind the client's declaration");
