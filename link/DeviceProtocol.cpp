@@ -62,7 +62,7 @@ std::optional<DeviceEvent> DeviceProtocol::nextEvent() {
             return takeLine();
         }
     }
-    if (buffer_.size() <= MaxPendingInput)
+    if (buffer_.size() <= maxPendingInput_)
         return std::nullopt;
     const bool unfinishedBlock = buffer_.blockStart() >= 0 && buffer_.blockEnd() < 0;
     buffer_.clear();

@@ -63,6 +63,12 @@ public:
     // send it, not merely a line that holds the marker somewhere.
     static bool isConverterPrompt(const QByteArray& line);
 
+    // `maxPendingInput`: the bound; a smaller one only for tests and fuzzing, which
+    // then reach it in kilobytes instead of megabytes.
+    explicit DeviceProtocol(qsizetype maxPendingInput = MaxPendingInput)
+        : maxPendingInput_(maxPendingInput) {}
+    qsizetype maxPendingInput() const { return maxPendingInput_; }
+
     void receive(const QByteArray& bytes);
     // The next event, taken from what is pending; none while nothing complete is.
     std::optional<DeviceEvent> nextEvent();
@@ -79,4 +85,5 @@ private:
     void removeDeviceDeclaration();
 
     ReceiveBuffer buffer_;
+    qsizetype maxPendingInput_;
 };
