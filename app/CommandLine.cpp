@@ -4,6 +4,7 @@
 #include "link/AddressRange.h"
 #include "link/DeviceScan.h"
 #include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
 #include "sheets/SetSetting.h"
 
 #include <QCommandLineParser>
@@ -329,6 +330,18 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
         throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
 }
 
+// Qt reads the style sheet a user names whole, whatever it is: a FIFO or a device
+// would block the start or never end. Qt is handed only a regular file of a style
+// sheet's size.
+void checkStyleSheet(const QString& fileName) {
+    constexpr qint64 MaxStyleSheetBytes = 1024 * 1024;
+    try {
+        readBoundedRegularFile(fileName, MaxStyleSheetBytes);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("-stylesheet: %1").arg(e.message()));
+    }
+}
+
 } // namespace
 
 bool isDebugSwitch(const QString& parameter) {
@@ -358,8 +371,13 @@ int qtOptionLength(const QStringList& arguments, qsizetype index) {
     const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
     if (alone.contains(name))
         return 1;
-    if (withValue.contains(name))
-        return index + 1 < arguments.size() ? 2 : 0;
+    if (withValue.contains(name)) {
+        if (index + 1 < arguments.size())
+            return 2;
+        // Qt would read the name as bundled one-letter options (-stylesheet as -s -t
+        // ... -h, the help).
+        throw Error(QStringLiteral("Missing value after '%1'.").arg(argument));
+    }
     const qsizetype equals = name.indexOf(u'=');
     if (equals > 0 && (withValue.contains(name.left(equals)) ||
                        name.left(equals) == QStringLiteral("qmljsdebugger")))
@@ -386,6 +404,10 @@ StartOptions parse(const QStringList& arguments) {
             options.qtStyle = arguments[i + 1];
         else if (bare.startsWith(QStringLiteral("style=")))
             options.qtStyle = bare.mid(6);
+        else if (bare == QStringLiteral("stylesheet"))
+            checkStyleSheet(arguments[i + 1]);
+        else if (bare.startsWith(QStringLiteral("stylesheet=")))
+            checkStyleSheet(bare.mid(11));
         i += qtOption - 1;
     }
 

@@ -272,11 +272,10 @@ void TfMain::applyWaitChanged(bool waiting) {
 
 // The wait is over: the operator reads why over the connection window, and the
 // connection ends.
-bool TfMain::noSheetForDevice(const NoSheetReport& report) {
+void TfMain::noSheetForDevice(const NoSheetReport& report) {
     closeWaitDialog();
     showMainWindow();
     OperatorDialogs::current().showNotice(report.message());
-    return false;
 }
 
 // Told once the handler that kept the draft (a disconnection, a sheet's end) is over,

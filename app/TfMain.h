@@ -56,7 +56,8 @@ public:
     void changesMayHaveChanged() override;
     void focusAfterFailure(AttemptFailure failure) override;
     void applyWaitChanged(bool waiting) override;
-    bool noSheetForDevice(const NoSheetReport& report) override;
+    void noSheetForDevice(const NoSheetReport& report) override;
+    bool keepsConnectionWithoutSheet() const override { return false; }
     void draftKept(const QString& file) override;
 
     // The controls, named as in the layout.

@@ -211,12 +211,22 @@ void DeviceSession::tellNoSheet() {
     const NoSheetReport report{Win1250::toWide(device.DeviceType),
                                Win1250::toWide(device.DeviceVersion), sheets_->searchedFolders(),
                                connected ? history_.lastDeviceFolder() : QString(), connected};
-    if (view_->noSheetForDevice(report) || !link_.connected())
+    // Nothing was built for this connection: no sheet is there to hear of its end, also
+    // when the device ends it (or the program is ended) while the operator reads why.
+    const QScopedValueRollback quiet(endingWithoutSheet_, true);
+    view_->noSheetForDevice(report);
+    if (view_->keepsConnectionWithoutSheet() || !link_.connected())
         return;
     log_.LogInfo("Pro zarizeni neni list, spojeni se ukoncuje");
-    // Nothing was built for this connection: no sheet is there to hear of its end.
-    const QScopedValueRollback quiet(endingWithoutSheet_, true);
     link_.closeConnection(false);
+}
+
+void DeviceSession::configurationFailed(const std::function<void()>& endConnection) {
+    if (view_->keepsConnectionWithoutSheet())
+        return;
+    log_.LogInfo("Konfiguraci zarizeni nelze nacist, spojeni se ukoncuje");
+    const QScopedValueRollback quiet(endingWithoutSheet_, true);
+    endConnection();
 }
 
 void DeviceSession::LoadOffline(const QString& fileName) {

@@ -134,6 +134,7 @@ public:
     void setApplyInProgress(bool inProgress) override { ApplyInProgress = inProgress; }
     void takeDeviceConfiguration(const QByteArray& stored) override;
     void loadSheet() override { LoadSheet(); }
+    void configurationFailed(const std::function<void()>& endConnection) override;
     void runScript(const QByteArray& text) override;
     void showNotice(const QString& text) override;
     void logComm(const QString& text, CommEntry entry) override;
@@ -207,7 +208,8 @@ private:
     bool buildSheets_ = true;
     bool disconnectScriptNeedsSheet_ = false;
     ConfigurationCheck configurationCheck_;
-    // The connection ends because no sheet matched it.
+    // The connection ends with no sheet built for it: none matched, or its
+    // configuration failed to load.
     bool endingWithoutSheet_ = false;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
