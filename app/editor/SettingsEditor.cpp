@@ -25,6 +25,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace {
+
+const QAbstractItemView::EditTriggers EditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked;
+
+} // namespace
+
 SettingsEditor::SettingsEditor(DeviceSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session) {
     setObjectName(QStringLiteral("fSettingsEditor"));
@@ -99,12 +107,11 @@ void SettingsEditor::buildLayout() {
     view_->setAlternatingRowColors(true);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view_->setEditTriggers(EditTriggers);
     const int letter = view_->fontMetrics().horizontalAdvance(QLatin1Char('n'));
-    view_->header()->resizeSection(SettingsModel::NameColumn, 24 * letter);
+    view_->header()->resizeSection(SettingsModel::NameColumn, 20 * letter);
     view_->header()->resizeSection(SettingsModel::ValueColumn, 22 * letter);
-    view_->header()->resizeSection(SettingsModel::DeviceColumn, 16 * letter);
+    view_->header()->resizeSection(SettingsModel::DeviceColumn, 17 * letter);
     view_->header()->setStretchLastSection(true);
     layout->addWidget(view_, 1);
     // Typing on a row edits its value, whichever column was clicked.
@@ -146,7 +153,8 @@ void SettingsEditor::buildLayout() {
         filterField_->setFocus(Qt::ShortcutFocusReason);
         filterField_->selectAll();
     });
-    resize(64 * letter + 40, 30 * view_->fontMetrics().height());
+    // Room for the three columns and a caption beside them.
+    resize(100 * letter, 32 * view_->fontMetrics().height());
 }
 
 void SettingsEditor::open() {
@@ -218,15 +226,16 @@ void SettingsEditor::filterBy(const QString& text) {
 }
 
 void SettingsEditor::updateEnabled() {
+    // The rows stay to be read and searched; nothing disabled takes the keyboard away.
     const bool usable = !ended_ && !applying_;
-    view_->setEnabled(usable);
-    filterField_->setEnabled(!applying_);
+    view_->setEditTriggers(usable ? EditTriggers : QAbstractItemView::NoEditTriggers);
     bSave_->setEnabled(usable && model_->changedCount() > 0);
 }
 
 void SettingsEditor::save() {
-    // What is being typed is taken as leaving the field takes it.
-    bSave_->setFocus(Qt::OtherFocusReason);
+    // What is being typed is taken as leaving the field takes it; the keyboard stays
+    // with the rows.
+    view_->setFocus(Qt::OtherFocusReason);
     if (ended_ || applying_ || model_->changedCount() == 0)
         return;
     const bool connected = session_.link().connected();

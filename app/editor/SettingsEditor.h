@@ -47,7 +47,7 @@ private:
     void refreshValues();
     void showState();
     void filterBy(const QString& text);
-    // Off while "Set" runs, and for good once the connection the rows came over ended.
+    // No edits while "Set" runs, and none once the connection the rows came over ended.
     void updateEnabled();
 
     DeviceSession& session_;

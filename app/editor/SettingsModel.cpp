@@ -183,7 +183,7 @@ QVariant SettingsModel::data(const QModelIndex& index, int role) const {
             return QStringLiteral("Popisek převzatý z konfiguračního listu pro verzi %1")
                 .arg(borrowedFrom_);
         if (index.column() == ValueColumn && row->changed())
-            return QStringLiteral("Změněno, v zařízení: %1").arg(shown(*row, row->device));
+            return QStringLiteral("Změněno, původní hodnota: %1").arg(shown(*row, row->device));
         break;
     default:
         break;
@@ -230,7 +230,7 @@ QVariant SettingsModel::headerData(int section, Qt::Orientation orientation, int
     case ValueColumn:
         return QStringLiteral("Hodnota");
     case DeviceColumn:
-        return QStringLiteral("V zařízení");
+        return QStringLiteral("Původní hodnota");
     case CaptionColumn:
         return QStringLiteral("Popisek");
     default:

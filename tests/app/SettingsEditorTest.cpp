@@ -115,6 +115,11 @@ TEST_F(SettingsEditorTest, UlozitSendsWhatCheckSetSendsAndTheNewLoginShowsIt) {
     EXPECT_EQ(model().changedCount(), 1);
     EXPECT_EQ(shown(QStringLiteral("COM1.baud"), SettingsModel::DeviceColumn),
               QStringLiteral("19200"));
+    // The "Změny" page lists the edit as it lists a sheet's.
+    const auto changes = session().changes().pageSource().rows({}, true);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].setting, QStringLiteral("COM1.baud"));
+    EXPECT_EQ(changes[0].after, QStringLiteral("9600"));
     QTest::mouseClick(editor().bSave(), Qt::LeftButton);
     const QByteArray sent = device.lastApply();
     EXPECT_TRUE(sent.contains("community=\"verejne\"")) << sent.toStdString();
