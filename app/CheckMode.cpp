@@ -195,7 +195,9 @@ int CheckMode::run() {
         }
         return finish(restoreConfiguration(session));
     }
-    if (!session.sheets().sheetMatchesDevice()) {
+    // Without a sheet, settings given by name still go: straight into the document, as
+    // those no widget binds do. A run with nothing to set has nothing to check.
+    if (!session.sheets().sheetMatchesDevice() && options_.settings.isEmpty()) {
         const DeviceIdentity& device = session.sheets().device();
         const QString text =
             QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")

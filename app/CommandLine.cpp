@@ -83,8 +83,9 @@ const KnownOption Options[] = {
      "Record every byte of the device connections in this file (JSON lines), the password masked.",
      Connecting},
     {"set", "NODE.attribute=VALUE",
-     "With --check: give a device setting this value once the sheet is built (repeatable); "
-     "\"Set\" runs when any setting differs from the device's.",
+     "With --check: give a device setting this value once the sheet is built, or straight in "
+     "the configuration when no sheet matches (repeatable); \"Set\" runs when any setting "
+     "differs from the device's.",
      Check},
     {"settings", "file",
      "With --check: the settings of a file of NODE.attribute=VALUE lines (UTF-8, # comments), as "

@@ -85,7 +85,7 @@ ApplyEnvironment DeviceSession::applyEnvironment() {
         .ApplyInProgress = ApplyInProgress,
         .ReconnectRequested = reconnectRequested_,
         .Reconnect = [this] { link_.bConnectClick(); },
-        .SaveFileName = saveFile_.isEmpty() ? DefaultSaveFileName() : saveFile_,
+        .SaveFileName = saveFileName(),
         .ReviewBeforeSend =
             [this] {
                 return !applyReview_ || applyReview_(sheets_->pendingChanges(received_.root()));
@@ -198,6 +198,7 @@ void DeviceSession::LoadSheet() {
     // the check needs no second parse of it.
     if (configurationCheck_ && !configurationCheck_(XML_Device.documentElement()))
         buildSheets_ = false;
+    keptWithoutSheet_ = false;
     if (!buildSheets_)
         return;
     sheets_->LoadSheet();
@@ -214,8 +215,11 @@ void DeviceSession::tellNoSheet() {
     // Nothing was built for this connection: no sheet is there to hear of its end, also
     // when the device ends it (or the program is ended) while the operator reads why.
     const QScopedValueRollback quiet(endingWithoutSheet_, true);
-    view_->noSheetForDevice(report);
-    if (view_->keepsConnectionWithoutSheet() || !link_.connected())
+    if (view_->noSheetForDevice(report)) {
+        keptWithoutSheet_ = link_.connected();
+        return;
+    }
+    if (!link_.connected())
         return;
     log_.LogInfo("Pro zarizeni neni list, spojeni se ukoncuje");
     link_.closeConnection(false);
@@ -247,6 +251,24 @@ void DeviceSession::RestoreConfiguration(const QString& file) {
 
 void DeviceSession::closeConnection() {
     link_.closeConnection(true);
+}
+
+void DeviceSession::connectionEnding() {
+    keepDraftIfEdited();
+    emit connectionEnded();
+}
+
+void DeviceSession::editSetting(const SettingRequest& request) {
+    const IXMLNode received = received_.root();
+    if (!XML_Device.active() || received.isNull())
+        throw Error(QStringLiteral("Zatím není načtena žádná konfigurace zařízení."));
+    const auto refresh = qScopeGuard([this] { view_->changesMayHaveChanged(); });
+    sheets_->setDeviceSetting(received, request);
+}
+
+void DeviceSession::applyEditedSettings() {
+    RequireSendableValues(sheets_->pendingChanges(received_.root()), secrets_);
+    ApplySettings();
 }
 
 void DeviceSession::showMainWindow() {
@@ -309,6 +331,13 @@ void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
 }
 
 void DeviceSession::runScript(const QByteArray& text) {
+    // A connection kept without a sheet has no script to hear of its end. The new login
+    // the operator asked for after "Set" starts here, where a sheet's "Destroy" starts it.
+    if (keptWithoutSheet_) {
+        if (std::exchange(reconnectRequested_, false))
+            link_.bConnectClick();
+        return;
+    }
     // The link's "onDisconnect();" is for a sheet; a configuration only read, or one
     // that no sheet matched, has none.
     if (!buildSheets_ || endingWithoutSheet_ ||

@@ -56,6 +56,21 @@ public:
     // Closes an open connection, which runs the disconnection handling.
     void closeConnection();
 
+    // The settings editor's edit of one setting of the configuration that came: through
+    // the widget that binds it, or in the device document (see SetDeviceSetting). Raises
+    // Error with the reason when it is refused; nothing is changed then.
+    void editSetting(const SettingRequest& request);
+    // The settings editor's "Uložit": "Set" as a sheet's script runs it, after a value the
+    // device's code page cannot carry has been refused (Error naming the setting) before
+    // anything is written, sent or saved.
+    void applyEditedSettings();
+    // A connection is open to a device no sheet matched, kept for the settings editor.
+    bool connectedWithoutSheet() const { return keptWithoutSheet_ && link_.connected(); }
+    // Where "Set" without a connection saves the configuration.
+    QString saveFileName() const { return saveFile_.isEmpty() ? DefaultSaveFileName() : saveFile_; }
+    // The sheet files LoadSheet searches, in order.
+    QFileInfoList sheetFiles() const { return sheets_->sheetFiles(); }
+
     // Shown what each "Set" has written differently from the configuration the
     // device sent, before it sends or saves; false stops the "Set" there.
     using ApplyReview = std::function<bool(const std::vector<SettingChange>& changes)>;
@@ -138,7 +153,7 @@ public:
     void runScript(const QByteArray& text) override;
     void showNotice(const QString& text) override;
     void logComm(const QString& text, CommEntry entry) override;
-    void connectionEnding() override { keepDraftIfEdited(); }
+    void connectionEnding() override;
     void attemptFailed(AttemptFailure failure) override;
 
     // ScriptHost
@@ -165,6 +180,8 @@ signals:
     void sheetLoaded();
     // A device at `address` sent its configuration (receivedConfiguration()).
     void configurationReceived(const QString& address);
+    // The connection to the device ends.
+    void connectionEnded();
 
 private:
     void setScreenCursor(int cursor);
@@ -211,6 +228,9 @@ private:
     // The connection ends with no sheet built for it: none matched, or its
     // configuration failed to load.
     bool endingWithoutSheet_ = false;
+    // No sheet matched the configuration, and the view kept its connection (the
+    // settings editor, a run without a screen).
+    bool keptWithoutSheet_ = false;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft

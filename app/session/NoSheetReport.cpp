@@ -40,7 +40,9 @@ QString NoSheetReport::message() const {
     if (!historyFolder.isEmpty())
         text += QStringLiteral("\n\nPřijatá konfigurace je uložena v historii:\n%1")
                     .arg(QDir::toNativeSeparators(historyFolder));
+    text += QStringLiteral("\n\nNastavení zařízení lze upravit v obecném editoru nastavení. "
+                           "Otevřít ho?");
     if (connected)
-        text += QStringLiteral("\n\nSpojení se zařízením bude ukončeno.");
+        text += QStringLiteral(" (Ne: spojení se zařízením bude ukončeno.)");
     return text;
 }

@@ -1098,23 +1098,40 @@ TEST(Settings, WhatNobodyAskedToChangeGoesBackAsItCameOrNothingGoes) {
     EXPECT_TRUE(QFile::exists(applied));
 }
 
-// A run that matches no sheet says so, with the device's type and version, and Qt's
-// own warnings about the display never stand on standard error as the only word.
-TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
-    Simulator simulator;
+// A run that matches no sheet and has nothing to set says so, with the device's type and
+// version, and Qt's own warnings about the display never stand on standard error as the
+// only word. Settings given by name still go, straight into the configuration: the device
+// takes exactly them and the run reports "applied".
+TEST(Settings, WithoutAMatchingSheetOnlySettingsGivenByNameGo) {
     QTemporaryDir noSheets;
-    const Outcome outcome = runProgram(
-        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
-                    noSheets.path(), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")} +
-        simulator.login());
-    EXPECT_EQ(outcome.status, 1);
-    const QJsonObject report = reportOf(outcome);
+    const QString applied = noSheets.filePath(QStringLiteral("applied.xml"));
+    Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
+                         QStringLiteral("100")});
+    const auto run = [&](const QStringList& more) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"), noSheets.path()} +
+                          simulator.login() + more);
+    };
+    const Outcome nothingToSet = run({});
+    EXPECT_EQ(nothingToSet.status, 1);
+    QJsonObject report = reportOf(nothingToSet);
     EXPECT_EQ(report["result"].toString(), QStringLiteral("failed"));
     EXPECT_EQ(
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
-    EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
+    EXPECT_EQ(nothingToSet.errors, QString()) << nothingToSet.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+
+    const Outcome set = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(set.status, 0) << set.errors.toStdString();
+    report = reportOf(set);
+    EXPECT_EQ(report["result"].toString(), QStringLiteral("applied"));
+    EXPECT_EQ(report["changes"].toArray(),
+              (QJsonArray{QJsonObject{{"setting", "COM1.bits"}, {"before", "8"}, {"after", "7"}}}));
+    QFile file(applied);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<COM1 baud=\"19200\" parity=\"E\" bits=\"7\""));
 }
 
 // --set names a deeper setting as compare and the change records name it.

@@ -33,14 +33,16 @@ ALLOWED = {
     # The diagnostics window shows what it is given; it knows no sheet.
     'diagnostics': PLATFORM + LOG,
     # Inside app/: what a run is asked to do and what it reports, then the remembered
-    # devices and the support file, then the session, then the preview, then the
-    # modes, windows and main() at the top.
+    # devices and the support file, then the session, then the preview and the settings
+    # editor, then the modes, windows and main() at the top.
     'app/run': SUBSYSTEMS,
     'app/recent': PLATFORM,
     'app/support': SUBSYSTEMS + ('app/run',),
     'app/session': SUBSYSTEMS + ('app/run', 'app/recent', 'app/support'),
     'app/preview': SUBSYSTEMS + ('app/run', 'app/support', 'app/session'),
-    'app': SUBSYSTEMS + ('app/run', 'app/recent', 'app/support', 'app/session', 'app/preview'),
+    'app/editor': SUBSYSTEMS + ('app/run', 'app/session'),
+    'app': SUBSYSTEMS + ('app/run', 'app/recent', 'app/support', 'app/session', 'app/preview',
+                         'app/editor'),
 }
 
 # Known edges the layers do not allow yet, each with why it is still there. An entry
