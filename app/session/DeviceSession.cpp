@@ -224,6 +224,9 @@ void DeviceSession::LoadOffline(const QString& fileName) {
 }
 
 void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fileName) {
+    // As for a device's first read: a reading (--info) builds no sheet, and its report
+    // masks what the sheets mark secret all the same.
+    learnSheetSecrets();
     received_.take(bytes);
     XML_Device.setFileName(fileName);
     XML_Device.loadFromBytes(bytes);

@@ -673,6 +673,25 @@ TEST(CheckMode, TheSupportFileHoldsTheRunAndNoSecret) {
         password);
     EXPECT_TRUE(info.records.value(0).contains(R"x("SNMP.community":"(skryto)")x"))
         << info.records.join(u'\n').toStdString();
+    // A reading builds no sheet, yet masks what the sheets mark, of a stored file too.
+    const QString marked = directory.filePath(QStringLiteral("marked"));
+    ASSERT_TRUE(QDir().mkdir(marked));
+    {
+        QFile sheet(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485.xml"));
+        QFile written(marked + QStringLiteral("/demo-485.xml"));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly) && written.open(QIODevice::WriteOnly));
+        written.write(sheet.readAll().replace(R"(XMLpath="Text:INFO.location")",
+                                              R"(XMLpath="Text:INFO.location" XMLsecret="True")"));
+    }
+    for (const QStringList& from : {login, QStringList{QStringLiteral("--offline"), device}}) {
+        const Outcome read =
+            runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                   QStringLiteral("--json"), QStringLiteral("--sheets"), marked} +
+                           from,
+                       password);
+        EXPECT_TRUE(read.records.value(0).contains(R"x("INFO.location":"(skryto)")x"))
+            << read.records.join(u'\n').toStdString();
+    }
     const Outcome changed =
         runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--set"),
                                QStringLiteral("ADMIN.password=S-new"), QStringLiteral("--diff"),
