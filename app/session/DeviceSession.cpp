@@ -33,7 +33,12 @@ HeadlessView& noView() {
 DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
                              SessionView* view)
     : log_(log), view_(view ? view : &noView()), saveFile_(options.saveFile),
-      history_(options.historyDirectory, [this](const QByteArray& text) { log_.LogError(text); }),
+      history_(options.historyDirectory,
+               [this](const QByteArray& text) {
+                   if (historyFailure_.isEmpty())
+                       historyFailure_ = Win1250::toWide(text);
+                   log_.LogError(text);
+               }),
       link_(*this) {
     link_.setPort(options.port);
     link_.setHistory(&history_);
