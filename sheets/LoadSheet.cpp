@@ -25,6 +25,9 @@ QByteArray AttributeText(const IXMLNode& element, const char* name) {
 // in document order. The root is held here, so the walk is not disturbed when
 // a script loads another sheet meanwhile.
 void BuildSheet(const SheetContext& context, const IXMLNode& root) {
+    // A sheet nobody checked may run the longest script hundreds of times; its build
+    // ends within a fraction of a second all the same.
+    const TScript::SharedSteps allowance(context.MainScript, TScript::MaxStepsPerBuild);
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         try {
             if (SheetGrammar::IsScript(child))

@@ -33,7 +33,12 @@ HeadlessView& noView() {
 DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
                              SessionView* view)
     : log_(log), view_(view ? view : &noView()), saveFile_(options.saveFile),
-      history_(options.historyDirectory, [this](const QByteArray& text) { log_.LogError(text); }),
+      history_(options.historyDirectory,
+               [this](const QByteArray& text) {
+                   if (historyFailure_.isEmpty())
+                       historyFailure_ = Win1250::toWide(text);
+                   log_.LogError(text);
+               }),
       link_(*this) {
     link_.setPort(options.port);
     link_.setHistory(&history_);
@@ -238,6 +243,9 @@ void DeviceSession::LoadOffline(const QString& fileName) {
 }
 
 void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fileName) {
+    // As for a device's first read: a reading (--info) builds no sheet, and its report
+    // masks what the sheets mark secret all the same.
+    learnSheetSecrets();
     received_.take(bytes);
     XML_Device.setFileName(fileName);
     XML_Device.loadFromBytes(bytes);

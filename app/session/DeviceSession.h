@@ -115,6 +115,9 @@ public:
     QStringList loadEditsFrom(const QString& file);
     // Where the history keeps the connected device's files.
     QString historyFolder() const { return history_.lastDeviceFolder(); }
+    // Why the first file of the history that could not be written was not (as its
+    // log entry says); empty while every one was.
+    const QString& historyFailure() const { return historyFailure_; }
 
     // Every byte of the device connections from the next attempt on goes to `file`;
     // an empty name stops the recording. The current file's name, or empty.
@@ -211,6 +214,7 @@ private:
     ReceivedConfiguration received_;
     std::unique_ptr<ChangesSource> changes_;
     // Every configuration received and sent, kept for support.
+    QString historyFailure_;
     ConfigurationHistory history_;
     // Every byte of the device connections, for support; none without --record.
     std::unique_ptr<SessionRecording> recording_;

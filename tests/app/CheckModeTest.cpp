@@ -241,7 +241,9 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
         QStringLiteral("dialog: error Nelze zapsat soubor %1: No space left on device.")
             .arg(saved)))
         << all.toStdString();
-    EXPECT_EQ(all.count(QStringLiteral("Nelze zapisovat do souboru logu")), 1) << all.toStdString();
+    EXPECT_EQ(
+        all.count(QStringLiteral("Nelze zapisovat do souboru logu %1/konfidor.log: ").arg(disk)), 1)
+        << all.toStdString();
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "previous configuration");
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
@@ -673,6 +675,25 @@ TEST(CheckMode, TheSupportFileHoldsTheRunAndNoSecret) {
         password);
     EXPECT_TRUE(info.records.value(0).contains(R"x("SNMP.community":"(skryto)")x"))
         << info.records.join(u'\n').toStdString();
+    // A reading builds no sheet, yet masks what the sheets mark, of a stored file too.
+    const QString marked = directory.filePath(QStringLiteral("marked"));
+    ASSERT_TRUE(QDir().mkdir(marked));
+    {
+        QFile sheet(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485.xml"));
+        QFile written(marked + QStringLiteral("/demo-485.xml"));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly) && written.open(QIODevice::WriteOnly));
+        written.write(sheet.readAll().replace(R"(XMLpath="Text:INFO.location")",
+                                              R"(XMLpath="Text:INFO.location" XMLsecret="True")"));
+    }
+    for (const QStringList& from : {login, QStringList{QStringLiteral("--offline"), device}}) {
+        const Outcome read =
+            runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                   QStringLiteral("--json"), QStringLiteral("--sheets"), marked} +
+                           from,
+                       password);
+        EXPECT_TRUE(read.records.value(0).contains(R"x("INFO.location":"(skryto)")x"))
+            << read.records.join(u'\n').toStdString();
+    }
     const Outcome changed =
         runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--set"),
                                QStringLiteral("ADMIN.password=S-new"), QStringLiteral("--diff"),
@@ -1036,16 +1057,29 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     EXPECT_EQ(reportOf(refusedLogin)["result"].toString(), QStringLiteral("failed"));
     EXPECT_EQ(reportOf(refusedLogin)["code"].toString(), QStringLiteral("wrong-password"));
 
-    // A command line automation got wrong never connects.
+    // A command line automation got wrong never connects. What it says names the
+    // setting, never a value: a mistyped line may hold a secret.
+    QFile mistyped(directory.filePath(QStringLiteral("mistyped.txt")));
+    ASSERT_TRUE(mistyped.open(QIODevice::WriteOnly));
+    mistyped.write("INFO.name=x\nSNMP.community: Tajne-91\n");
+    mistyped.close();
     for (const QString& wrong :
-         {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==x"),
+         {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==Tajne-92"),
           QStringLiteral("--set=INFO.name=a\nb"), QStringLiteral("--settings=/nonexistent"),
           QStringLiteral("--settings=/dev/zero"), QStringLiteral("--sett=INFO.name=x"),
-          QStringLiteral("--address=")}) {
+          QStringLiteral("--address="), QStringLiteral("--set=SNMP.community Tajne-93"),
+          QStringLiteral("--set=SNMP/community=Tajne-94"),
+          QStringLiteral("--set=SNMP.community Tajne-95=x"),
+          QStringLiteral("--settings=") + mistyped.fileName()}) {
         const Outcome outcome = run({wrong});
         EXPECT_EQ(outcome.status, 3) << wrong.toStdString();
         EXPECT_TRUE(outcome.records.isEmpty()) << wrong.toStdString();
+        EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Tajne-9")))
+            << outcome.errors.toStdString();
     }
+    EXPECT_TRUE(run({QStringLiteral("--settings=") + mistyped.fileName()})
+                    .errors.contains(QStringLiteral(
+                        "mistyped.txt:2: Invalid setting SNMP.community (NODE.attribute=VALUE)")));
 }
 
 // The device's other answers to "Set": partly applied, and no confirmation at all.
@@ -1326,4 +1360,24 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
             << fault << ": " << report["message"].toString().toStdString();
         EXPECT_EQ(report["messages"].toArray().first(), report["message"]) << fault;
     }
+
+    // A history that cannot be written (a link planted at the device's folder): the
+    // device took the settings, and the run says so and fails, naming the folder.
+    QTemporaryDir history;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(
+        QFile::link(elsewhere.path(), history.filePath(QStringLiteral("DEMO-485-D485-000731"))));
+    const Outcome unkept = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
+                    QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--history"), history.path(),
+                    QStringLiteral("--set"), QStringLiteral("INFO.name=Jinak"),
+                    QStringLiteral("--answer"), QStringLiteral("no")} +
+        simulator.login());
+    const QJsonObject unkeptReport = reportOf(unkept);
+    EXPECT_EQ(unkept.status, 2);
+    EXPECT_EQ(unkeptReport["result"].toString(), QStringLiteral("applied"));
+    EXPECT_EQ(unkeptReport["code"].toString(), QStringLiteral("file-not-written"));
+    EXPECT_TRUE(unkeptReport["message"].toString().contains(QStringLiteral("DEMO-485-D485-000731")))
+        << unkeptReport["message"].toString().toStdString();
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
