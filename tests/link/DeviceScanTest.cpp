@@ -137,8 +137,9 @@ TEST(DeviceScan, ImitatorsDripsAndFloodsEndWithinTheirBounds) {
         {"127.0.0.23", "Zadejte heslo: S*****\r\n",
          QByteArray(16 * 1024, 'x').replace("x", "x\r\n"), 1},
         {"127.0.0.24", "Zadejte hes", {}, 0},
-        // Logged in, then no end to what should be the configuration.
-        {"127.0.0.25", "Zadejte heslo: S*****\r\n", "S >\r\n" + QByteArray(64 * 1024, 'y'), 1},
+        // Logged in, then no end to what should be the configuration: in pieces so large
+        // that the bound, not the time-out, ends it however slow the machine is.
+        {"127.0.0.25", "Zadejte heslo: S*****\r\n", "S >\r\n" + QByteArray(768 * 1024, 'y'), 1},
     };
     std::map<QString, QByteArray> heard;
     std::vector<std::unique_ptr<QTcpServer>> servers;
