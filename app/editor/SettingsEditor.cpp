@@ -75,6 +75,8 @@ void SettingsEditor::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     device_ = new QLabel(this);
     device_->setObjectName(QStringLiteral("lDevice"));
+    // The device's own words: never markup, a link or an image.
+    device_->setTextFormat(Qt::PlainText);
     device_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(device_);
 

@@ -1,6 +1,7 @@
 #include "app/editor/SettingsModel.h"
 
 #include "platform/Error.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/xml/SecretSettings.h"
 
 #include <QFont>
@@ -180,10 +181,12 @@ QVariant SettingsModel::data(const QModelIndex& index, int role) const {
         break;
     case Qt::ToolTipRole:
         if (index.column() == CaptionColumn && !row->caption.isEmpty() && !borrowedFrom_.isEmpty())
-            return QStringLiteral("Popisek převzatý z konfiguračního listu pro verzi %1")
-                .arg(borrowedFrom_);
+            return PlainText::toolTip(
+                QStringLiteral("Popisek převzatý z konfiguračního listu pro verzi %1")
+                    .arg(borrowedFrom_));
         if (index.column() == ValueColumn && row->changed())
-            return QStringLiteral("Změněno, původní hodnota: %1").arg(shown(*row, row->device));
+            return PlainText::toolTip(
+                QStringLiteral("Změněno, původní hodnota: %1").arg(shown(*row, row->device)));
         break;
     default:
         break;

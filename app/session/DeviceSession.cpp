@@ -276,6 +276,9 @@ void DeviceSession::editSetting(const SettingRequest& request) {
 
 void DeviceSession::applyEditedSettings() {
     RequireSendableValues(sheets_->pendingChanges(received_.root()), secrets_);
+    // A line end or a tab would reach the device as a space, edited or not: the history
+    // would then say what the device does not hold.
+    RequireValuesKeptAsSent(XML_Device.documentElement(), {});
     ApplySettings();
 }
 

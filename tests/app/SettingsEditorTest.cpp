@@ -154,8 +154,8 @@ TEST_F(SettingsEditorTest, UlozitSendsWhatCheckSetSendsAndTheNewLoginShowsIt) {
 }
 
 // Without a connection, "Uložit" saves as "Set" does; a value the device's code page
-// cannot carry is refused before anything is written, and a secret nobody retyped goes
-// as it was, never as its mask.
+// cannot carry (or a control character) is refused before anything is written, and a
+// secret nobody retyped goes as it was, never as its mask.
 TEST_F(SettingsEditorTest, OfflineItSavesAsSetDoesAndRefusesWhatTheDeviceCannotTake) {
     QFile stored(QStringLiteral("stored.xm"));
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
@@ -177,6 +177,13 @@ TEST_F(SettingsEditorTest, OfflineItSavesAsSetDoesAndRefusesWhatTheDeviceCannotT
         << dialogs.records()[1].text.toStdString();
     EXPECT_EQ(model().changedCount(), 0);
     EXPECT_FALSE(editor().bSave()->isEnabled());
+    // A tab or a line end would reach the device as a space: refused, nothing written.
+    ASSERT_TRUE(edit(QStringLiteral("INFO.name"), QStringLiteral("Kotel\tna")));
+    QTest::mouseClick(editor().bSave(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.records().size() == 3; }, 5000));
+    EXPECT_TRUE(dialogs.records().back().text.contains(QStringLiteral("řídicí znak")))
+        << dialogs.records().back().text.toStdString();
+    EXPECT_FALSE(QFile::exists(options.saveFile));
 
     ASSERT_TRUE(edit(QStringLiteral("INFO.name"), QStringLiteral("Kotelna")));
     QTest::mouseClick(editor().bSave(), Qt::LeftButton);
