@@ -5,7 +5,7 @@
 #include "diagnostics/log/CoalescedCall.h"
 #include "link/LinkHost.h"
 #include "platform/dialogs/RecordingDialogs.h"
-#include "sheets/ApplyOutcome.h"
+#include "link/ApplyOutcome.h"
 
 #include <QObject>
 #include <QString>

@@ -98,6 +98,9 @@ CheckReport::Result CheckReport::resultOf(ApplyOutcome outcome) {
         return Result::Applied;
     case ApplyOutcome::PartlyApplied:
         return Result::PartiallyApplied;
+    // A refused password is reported as settings not confirmed, with the message the
+    // operator was shown.
+    case ApplyOutcome::WrongPassword:
     case ApplyOutcome::NotConfirmed:
         break;
     }

@@ -70,7 +70,7 @@ void DeviceLink::bConnectClick() {
                 SessionRecording::masked(bytes, Win1250::fromWide(host_.passwordText())));
     };
 
-    host_.setApplyInProgress(false);
+    applyInProgress_ = false;
     host_.hideMainWindow();
     host_.showWaitDialog();
     host_.beginConnectWait();
@@ -174,10 +174,18 @@ void DeviceLink::handleWrongPassword() {
     host_.showMainWindow();
     host_.closeWaitDialog();
     signals_.hWrongPassword.set();
-    // The disconnection handling runs inside close and consumes hWrongPassword.
+    // The disconnection handling runs inside close and consumes hWrongPassword. When
+    // there was nothing to close (a second "E >" behind the first), no later
+    // disconnection may take the mark for its own.
     if (clientSocket_)
         clientSocket_->close();
-    host_.showNotice(QStringLiteral("Chybné heslo!"));
+    signals_.hWrongPassword.reset();
+    // "Set" waiting for the device's answer takes the refusal as that answer and tells
+    // the operator itself: one message for one refusal.
+    if (awaitingAnswer_)
+        signals_.hWrongPassword.set();
+    else
+        host_.showNotice(QStringLiteral("Chybné heslo!"));
     host_.showMainWindow();
     host_.attemptFailed(AttemptFailure::WrongPassword);
 }
@@ -203,16 +211,24 @@ void DeviceLink::Timer1Timer() {
         link_->sendText(DeviceProtocol::KeepAlive);
 }
 
-void DeviceLink::sendOnLink(const QByteArray& text) {
+void DeviceLink::sendDocument(const QByteArray& document) {
+    documentLink_ = link_;
     if (link_)
-        link_->sendText(text);
+        link_->sendText(DeviceProtocol::documentLine(document));
 }
 
-std::function<bool()> DeviceLink::watchLink() const {
-    const QPointer<ClientSocket> connection = link_;
-    return [connection] {
-        return !connection || !connection->active();
-    };
+ApplyOutcome DeviceLink::awaitApplyAnswer() {
+    const QPointer<ClientSocket> connection = documentLink_;
+    const QScopedValueRollback awaiting(awaitingAnswer_, true);
+    // A device that closes without answering cannot answer any more: not confirmed, at
+    // once, rather than a message that comes over the next session.
+    const int answer = waitForAny(
+        {&signals_.hReconfigured, &signals_.hPartiallyApplied, &signals_.hWrongPassword},
+        LinkTimings::current().applyWaitMs,
+        [connection] { return !connection || !connection->active(); });
+    constexpr ApplyOutcome Answers[] = {ApplyOutcome::Applied, ApplyOutcome::PartlyApplied,
+                                        ApplyOutcome::WrongPassword};
+    return answer == WaitTimedOut ? ApplyOutcome::NotConfirmed : Answers[answer];
 }
 
 void DeviceLink::closeConnection(bool release) {

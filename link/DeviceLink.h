@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/ApplyOutcome.h"
 #include "link/ClientSocket.h"
 #include "link/DeviceProtocol.h"
 #include "link/LinkSignals.h"
@@ -61,10 +62,23 @@ public:
     bool droppedOverlongInput() const { return droppedOverlongInput_; }
     bool keepAliveRunning() const { return timer1_.isActive(); }
 
-    // Sends wire text through Link; nothing when there is no connection.
-    void sendOnLink(const QByteArray& text);
-    // A test of whether the connection that is Link now has ended since.
-    std::function<bool()> watchLink() const;
+    // True while "Set" runs: a configuration block that arrives then is not the
+    // configuration the operator is editing, and is not loaded. Every connection
+    // attempt clears it.
+    bool applyInProgress() const { return applyInProgress_; }
+    void setApplyInProgress(bool inProgress) { applyInProgress_ = inProgress; }
+
+    // Sends "Set"'s document (the device document's text in the code page) through
+    // Link; nothing when there is no connection. awaitApplyAnswer then waits for what
+    // the device says to it.
+    void sendDocument(const QByteArray& document);
+    // Waits, keeping the message loop running, until the device answers the document
+    // sent last, the connection it went out on ends (its answer never reaches a later
+    // connection) or the apply wait's time is up. An answer that came before the end
+    // still counts; when several are pending, the first in the order of ApplyOutcome
+    // is taken and consumed. A password refused meanwhile is the answer WrongPassword,
+    // and the link leaves telling the operator to whoever awaits it.
+    ApplyOutcome awaitApplyAnswer();
     // Closes an open connection (which runs the disconnection handling); `release`
     // also lets the socket go, as closing the program does.
     void closeConnection(bool release);
@@ -105,6 +119,11 @@ private:
     QPointer<ClientSocket> link_;
     QTimer timer1_;
     bool linesLeftForLater_ = false;
+    bool applyInProgress_ = false;
+    // awaitApplyAnswer runs.
+    bool awaitingAnswer_ = false;
+    // The connection the last document went out on.
+    QPointer<ClientSocket> documentLink_;
     // RxBuffer, and what it means.
     DeviceProtocol protocol_;
     quint16 port_ = DefaultPort;

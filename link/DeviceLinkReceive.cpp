@@ -96,7 +96,7 @@ void DeviceLink::handleEvent(ClientSocket& socket, const DeviceEvent& event) {
 void DeviceLink::takeConfiguration(ClientSocket& socket, const QByteArray& stored) {
     // An apply is waiting for the device's confirmation: a block now is not the
     // configuration the operator is editing.
-    if (host_.applyInProgress())
+    if (applyInProgress_)
         return;
     // The history first: it keeps what came even when the working folder takes nothing.
     if (history_)

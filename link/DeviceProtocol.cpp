@@ -39,6 +39,10 @@ QByteArray DeviceProtocol::loginLine(const QByteArray& password) {
     return "S" + password + "\r";
 }
 
+QByteArray DeviceProtocol::documentLine(const QByteArray& document) {
+    return document + "\r";
+}
+
 bool DeviceProtocol::isConverterPrompt(const QByteArray& line) {
     return std::any_of(std::begin(ConverterPrompts), std::end(ConverterPrompts),
                        [&line](const char* prompt) { return line == prompt; });

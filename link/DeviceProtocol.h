@@ -58,6 +58,8 @@ public:
     static const QByteArray KeepAlive;
     // The answer to the password prompt: "S", the password, CR.
     static QByteArray loginLine(const QByteArray& password);
+    // A configuration document the client sends ("Set"): its text, CR.
+    static QByteArray documentLine(const QByteArray& document);
 
     // Whether a line (with its line end) is the password prompt exactly as converters
     // send it, not merely a line that holds the marker somewhere.

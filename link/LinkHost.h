@@ -35,9 +35,6 @@ public:
     virtual QString addressText() const = 0;
     virtual QString passwordText() const = 0;
 
-    virtual bool applyInProgress() const = 0;
-    virtual void setApplyInProgress(bool inProgress) = 0;
-
     // Loads XML_Device from the configuration this connection received, as stored (the
     // client's declaration and the block): from memory, never read back from a file
     // that another run in the same folder may have written meanwhile. Failures are

@@ -268,7 +268,7 @@ void SaveAsSetWouldWrite(const SheetContext& context, const QString& file) {
 QByteArray DocumentAsSetWouldSend(const SheetContext& context) {
     TXMLDocument copy;
     CopyAsSetWouldWrite(context, copy);
-    return Win1250::fromWide(copy.documentElement().xml());
+    return DocumentText(copy);
 }
 
 SettingPath SplitSettingName(const QString& setting) {

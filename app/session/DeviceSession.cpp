@@ -59,8 +59,7 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
                      SheetGrammar::SecretBindings(document.documentElement()))
                     secrets_.markSetting(node, attribute);
             view_->showSheetDocument(document);
-        },
-        applyEnvironment());
+        });
     if (!options.sheetFile.isEmpty())
         sheets_->useSheetFile(options.sheetFile);
     sheets_->useSecrets(secrets_);
@@ -75,47 +74,6 @@ void DeviceSession::setView(SessionView* view) {
 // two documents go with the session. MainScript stays with its owner.
 DeviceSession::~DeviceSession() = default;
 
-ApplyEnvironment DeviceSession::applyEnvironment() {
-    return ApplyEnvironment{
-        .LinkConnected = [this] { return link_.connected(); },
-        .SendText =
-            [this](const QByteArray& text) {
-                // From here on the edits are the device's business: a connection that
-                // ends before the answer leaves them sent, not a draft.
-                sentEdits_ = sheets_->documentAsSetWouldSend();
-                link_.sendOnLink(text);
-            },
-        .Signals = link_.linkSignals(),
-        .Dialogs = OperatorDialogs::current(),
-        .ApplyInProgress = ApplyInProgress,
-        .ReconnectRequested = reconnectRequested_,
-        .Reconnect = [this] { link_.bConnectClick(); },
-        .SaveFileName = saveFileName(),
-        .ReviewBeforeSend =
-            [this] {
-                return !applyReview_ || applyReview_(sheets_->pendingChanges(received_.root()));
-            },
-        .KeepSent =
-            [this](const QByteArray& document, ApplyOutcome outcome) {
-                history_.keepSent(document, addressText(), SentFileKind(outcome));
-                keepSentForSupport(document, outcome);
-                if (applyAnswerObserver_)
-                    applyAnswerObserver_(outcome);
-            },
-        .WatchConnection = [this] { return link_.watchLink(); },
-        .WaitingForAnswer =
-            [this](bool waiting) {
-                // The sheet stays on the screen, busy, while the device answers.
-                if (waiting)
-                    cursorsBeforeWait_.push_back(screenCursor_);
-                setScreenCursor(waiting ? Cursors::crHourGlass : cursorsBeforeWait_.back());
-                if (!waiting)
-                    cursorsBeforeWait_.pop_back();
-                view_->applyWaitChanged(waiting);
-            },
-    };
-}
-
 // During the connect wait the connection controls are off and take no focus: the
 // focus moves once the wait is over.
 void DeviceSession::attemptFailed(AttemptFailure failure) {
@@ -123,17 +81,6 @@ void DeviceSession::attemptFailed(AttemptFailure failure) {
         failureToFocus_ = failure;
     else
         view_->focusAfterFailure(failure);
-}
-
-void DeviceSession::keepSentForSupport(const QByteArray& document, ApplyOutcome outcome) {
-    // A support file shows the newest few; a run that sends all day keeps no more.
-    constexpr std::size_t KeptForSupport = 20;
-    if (sent_.size() == KeptForSupport)
-        sent_.erase(sent_.begin());
-    sent_.push_back(
-        {QDateTime::currentDateTimeUtc(), QLatin1String(SentFileKind(outcome)), document});
-    // What the widgets hold now went out: it is no draft.
-    sentEdits_ = sheets_->documentAsSetWouldSend();
 }
 
 QString DeviceSession::matchedSheetFile() const {
@@ -250,11 +197,6 @@ void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fil
     XML_Device.setFileName(fileName);
     XML_Device.loadFromBytes(bytes);
     LoadSheet();
-}
-
-void DeviceSession::RestoreConfiguration(const QString& file) {
-    XML_Device.loadFromFile(file);
-    sheets_->SendDeviceDocument();
 }
 
 void DeviceSession::closeConnection() {
@@ -394,11 +336,6 @@ bool DeviceSession::UnregisterSheetComponent(QObject* component) {
 void DeviceSession::DestroySheetComponents() {
     keepDraftIfEdited();
     sheets_->DestroySheetComponents();
-}
-
-void DeviceSession::ApplySettings() {
-    const auto refresh = qScopeGuard([this] { view_->changesMayHaveChanged(); });
-    sheets_->ApplySettings();
 }
 
 void DeviceSession::Disconnect() {

@@ -24,6 +24,10 @@ class DiagnosticLog;
 class SessionView;
 class TScript;
 
+// "c:\temp.xml" on Windows, elsewhere temp.xml in the user's own data folder of the
+// program (~/.local/share/konfidor), which is made private when "Set" creates it.
+QString DefaultSaveFileName();
+
 // What a connection to a device is, apart from any window: the device link, the two
 // documents XML_Device and XML_Sheet, the configuration as received, the sheet side
 // with its registry, MainScript's host, the history, the recording and the two
@@ -148,8 +152,6 @@ public:
     void endConnectWait() override;
     QString addressText() const override;
     QString passwordText() const override;
-    bool applyInProgress() const override { return ApplyInProgress; }
-    void setApplyInProgress(bool inProgress) override { ApplyInProgress = inProgress; }
     void takeDeviceConfiguration(const QByteArray& stored) override;
     void loadSheet() override { LoadSheet(); }
     void configurationFailed(const std::function<void()>& endConnection) override;
@@ -159,7 +161,9 @@ public:
     void connectionEnding() override;
     void attemptFailed(AttemptFailure failure) override;
 
-    // ScriptHost
+    // ScriptHost. ApplySettings is "Set": the bound values written into XML_Device,
+    // shown for review, then sent with the device's answer awaited, kept and told (or,
+    // without a connection, saved). DeviceSessionApply.cpp holds its road.
     QObject* FindSheetComponent(const QByteArray& name) override;
     bool UnregisterSheetComponent(QObject* component) override;
     void DestroySheetComponents() override;
@@ -175,9 +179,6 @@ public:
     void LogColor(std::uint32_t colour, const QByteArray& text) override;
     void ShowMessage(const QString& text) override { showNotice(text); }
 
-    // Set while ApplySettings runs; the receive handler drops blocks meanwhile.
-    bool ApplyInProgress = false;
-
 signals:
     // LoadSheet has run for a device configuration (whether a sheet matched or not).
     void sheetLoaded();
@@ -191,8 +192,14 @@ private:
     // No sheet matched the configuration that came: the view tells the operator, and
     // unless it keeps the connection, the connection ends.
     void tellNoSheet();
-    ApplyEnvironment applyEnvironment();
+    // The steps of "Set" after the bound values are written (DeviceSessionApply.cpp).
+    void sendAndConfirm();
+    void saveDeviceDocument();
+    void waitingForAnswer(bool waiting);
+    void keepSent(const QByteArray& document, ApplyOutcome outcome);
     void keepSentForSupport(const QByteArray& document, ApplyOutcome outcome);
+    void tellApplyOutcome(ApplyOutcome outcome);
+    void askToReconnect(const QString& text);
     // The settings the sheets mark secret, before the first configuration comes in:
     // the log and the recording mask it as it comes, before its sheet is built.
     void learnSheetSecrets();
@@ -220,6 +227,7 @@ private:
     std::unique_ptr<SessionRecording> recording_;
     // The device link: Link, ClientSocket, RxBuffer, the six signals and Timer1.
     DeviceLink link_;
+    // The operator asked to log in again once the device has reset, after "Set".
     bool reconnectRequested_ = false;
     int screenCursor_ = 0;
     // The cursor each wait (connect, apply) found, to put back when it ends.

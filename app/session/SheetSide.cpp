@@ -14,8 +14,7 @@
 #include <exception>
 
 SheetSide::SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScript,
-                     const QString& sheetDirectory, ShowDocument showDevice, ShowDocument showSheet,
-                     ApplyEnvironment applyEnvironment)
+                     const QString& sheetDirectory, ShowDocument showDevice, ShowDocument showSheet)
     : context_{documents.XML_Device,
                documents.XML_Sheet,
                registry_,
@@ -30,7 +29,7 @@ SheetSide::SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScrip
                    if (showSheet_)
                        showSheet_(sheet);
                }},
-      showSheet_(std::move(showSheet)), applyEnvironment_(std::move(applyEnvironment)) {}
+      showSheet_(std::move(showSheet)) {}
 
 // XML_Sheet holds the last file examined, whether it matched or not: only the load
 // itself tells which. The diagnostics window shows the sheet of this load, or none.
@@ -105,12 +104,12 @@ void SheetSide::saveAsSetWouldWrite(const QString& file) const {
     SaveAsSetWouldWrite(context_, file);
 }
 
-void SheetSide::SendDeviceDocument() {
-    ::SendDeviceDocument(context_, applyEnvironment_);
+void SheetSide::writeBoundValues() {
+    WriteBoundValues(context_);
 }
 
-void SheetSide::ApplySettings() {
-    ::ApplySettings(context_, applyEnvironment_);
+QByteArray SheetSide::deviceDocument() const {
+    return DocumentText(context_.XML_Device);
 }
 
 std::vector<SettingChange> SheetSide::settingStates(const IXMLNode& baselineRoot) const {
@@ -154,7 +153,7 @@ void SheetSide::setDeviceSetting(const IXMLNode& receivedRoot, const SettingRequ
 }
 
 std::vector<SettingChange> SheetSide::changesToSend(const IXMLNode& receivedRoot) {
-    WriteBoundValues(context_);
+    writeBoundValues();
     return PendingChanges(context_, receivedRoot);
 }
 

@@ -14,9 +14,9 @@
 
 class QObject;
 
-// The configuration sheets as the main window reaches them: LoadSheet with the
-// device it identified, the registry of built widgets (with SheetLock) and
-// ApplySettings. This is the one place where the main window meets the sheets code.
+// The configuration sheets as the session reaches them: LoadSheet with the device it
+// identified, the registry of built widgets (with SheetLock), and what "Set" writes and
+// sends. This is the one place where the session meets the sheets code.
 class SheetSide {
 public:
     // Shows a document in one of the diagnostics window's trees.
@@ -30,8 +30,7 @@ public:
     // `sheetDirectory` empty: the sheets are looked for in the program's directory,
     // then in the installed and the user's sheet directories.
     SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScript,
-              const QString& sheetDirectory, ShowDocument showDevice, ShowDocument showSheet,
-              ApplyEnvironment applyEnvironment);
+              const QString& sheetDirectory, ShowDocument showDevice, ShowDocument showSheet);
 
     void LoadSheet();
     // Builds this sheet file from now on instead of searching the sheet directories.
@@ -41,9 +40,10 @@ public:
     QObject* FindSheetComponent(const QByteArray& name);
     bool UnregisterSheetComponent(QObject* component);
     void DestroySheetComponents();
-    void ApplySettings();
-    // Sends the device document as it is, as "Set" sends one.
-    void SendDeviceDocument();
+    // "Set"'s first step: the bound values written into the device document.
+    void writeBoundValues();
+    // The device document as "Set" sends it (see DocumentText).
+    QByteArray deviceDocument() const;
     // What "Set" has written differently from the configuration the device sent.
     std::vector<SettingChange> pendingChanges(const IXMLNode& receivedRoot) const;
     // Every bound setting as `baselineRoot` holds it and as "Set" would write it now;
@@ -90,7 +90,6 @@ private:
     SheetRegistry registry_;
     SheetContext context_;
     ShowDocument showSheet_;
-    ApplyEnvironment applyEnvironment_;
     DeviceIdentity device_;
     bool sheetMatched_ = false;
 };

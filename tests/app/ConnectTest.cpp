@@ -237,7 +237,7 @@ TEST_F(ConnectTest, SampleSheetSendsEditedSettingsToTheDevice) {
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Question);
     EXPECT_FALSE(session().ReconnectRequested());
-    EXPECT_FALSE(session().ApplyInProgress);
+    EXPECT_FALSE(session().link().applyInProgress());
     EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_TRUE(communicationLines().last().endsWith(" - Disconnect"));
 }

@@ -202,7 +202,7 @@ TEST_P(ConfirmedApplyTest, SavedSettingsReachTheDeviceAndTheClientLogsInAgain) {
     EXPECT_TRUE(secondLinkConnected_);
     EXPECT_EQ(changesAtSecondSheet_, QStringLiteral("Změněno 0 z 21 nastavení."));
     EXPECT_FALSE(session().ReconnectRequested());
-    EXPECT_FALSE(session().ApplyInProgress);
+    EXPECT_FALSE(session().link().applyInProgress());
     EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return simulator_->openConnections() == 0; }, 5000));
     const QString kept = c.answer == DeviceSimulator::ApplyAnswer::Reconfigured
@@ -251,7 +251,7 @@ TEST_F(EndToEndTest, UnconfirmedSettingsAreReportedAndNoNewLoginFollows) {
               QStringLiteral("Zařízení nepotvrdilo správné nastavení. Zkuste akci opakovat, "
                              "nebo se znovu připojit!"));
     EXPECT_EQ(simulator_->connectionCount(), 1);
-    EXPECT_FALSE(session().ApplyInProgress);
+    EXPECT_FALSE(session().link().applyInProgress());
     EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-not-confirmed"}));
 }
@@ -269,6 +269,66 @@ TEST_F(EndToEndTest, ADeviceThatResetsUnconfirmedLeavesNoDraft) {
 
     ASSERT_EQ(applyMessages().size(), 1);
     EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-not-confirmed"}));
+}
+
+// The device confirms and the operator does not want to log in again: the question
+// once, nothing remembered, and the device's reset ends the sheet through its
+// onDisconnect without a new login.
+TEST_F(EndToEndTest, ANoToTheQuestionLeavesTheResetDeviceAlone) {
+    DeviceSimulator::Options options;
+    options.resetDelayMs = 300;
+    simulator_ = &startDevice(options);
+    startWithSampleSheet(*simulator_);
+    dialogs.setDefaultAnswer(DialogAnswer::No);
+
+    connectAndActInModalSheet([this](TForm&) {
+        clickSheetControl("bSave");
+        return true;
+    });
+
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Question);
+    EXPECT_FALSE(session().ReconnectRequested());
+    EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
+    EXPECT_EQ(simulator_->connectionCount(), 1);
+    EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-applied"}));
+}
+
+// The device refuses the password instead of taking the document. The link closes
+// the connection as for a refused login (the sheet hears nothing of it), and "Set"
+// tells the operator: one message, the refusal kept in the history as such.
+TEST_F(EndToEndTest, APasswordRefusedInsteadOfAnAnswerIsToldOnceAndKept) {
+    DeviceSimulator::Options options;
+    options.applyAnswer = DeviceSimulator::ApplyAnswer::WrongPassword;
+    simulator_ = &startDevice(options);
+    startWithSampleSheet(*simulator_);
+
+    std::optional<ApplyOutcome> answer;
+    session().setApplyAnswerObserver([&answer](ApplyOutcome outcome) { answer = outcome; });
+    connectAndActInModalSheet({[this](TForm&) {
+                                   clickSheetControl("bSave");
+                                   return true;
+                               },
+                               // Still there after the refusal: the operator closes it.
+                               [this](TForm&) {
+                                   if (dialogs.records().empty())
+                                       return false;
+                                   clickSheetControl("bClose");
+                                   return true;
+                               }});
+
+    ASSERT_EQ(dialogs.records().size(), 1u) << dialogs.records().back().text.toStdString();
+    EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Notice);
+    EXPECT_EQ(dialogs.records()[0].text, QStringLiteral("Špatné heslo!"));
+    EXPECT_EQ(answer, ApplyOutcome::WrongPassword);
+    EXPECT_FALSE(session().link().connected());
+    EXPECT_FALSE(session().link().applyInProgress());
+    const QList<QByteArray> lines = communicationLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QByteArray& line) { return line.endsWith(" - Disconnect"); }),
+              1);
+    EXPECT_EQ(simulator_->connectionCount(), 1);
+    EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-wrong-password"}));
 }
 
 // The device confirms, then neither resets nor answers: the keep-alive ends the

@@ -4,7 +4,7 @@
 #include "app/preview/SheetPreview.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
-#include "sheets/ApplySettings.h"
+#include "app/session/DeviceSession.h"
 #include "platform/widgets/Form.h"
 #include "script/TScript.h"
 #include "sheets/SheetRegistry.h"

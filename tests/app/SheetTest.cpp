@@ -280,6 +280,30 @@ TEST_F(StoredSheetTest, SetAfterARefusedAttemptSavesTheDocument) {
     EXPECT_TRUE(saved.readAll().contains("ip=\"10.0.0.9\""));
 }
 
+// Without a connection "Set" saves the document as UTF-8 and says nothing; a save that
+// fails reaches the caller, and "Set" is over all the same.
+TEST_F(StoredSheetTest, WithoutAConnectionSetSavesUtf8SilentlyOrRaises) {
+    StartOptions options;
+    // Not *.xml: the next start would take it for a sheet.
+    options.saveFile = QStringLiteral("saved.xm");
+    startWithStoredSheet(options);
+    SetPropValue(session().FindSheetComponent("eIP"), "Text",
+                 Variant::fromWideText(QStringLiteral("ř")));
+    session().ApplySettings();
+    EXPECT_TRUE(dialogs.records().empty());
+    EXPECT_FALSE(session().link().applyInProgress());
+    QFile saved(options.saveFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<XML>"));
+    EXPECT_TRUE(bytes.contains("ip=\"\xC5\x99\""));
+
+    options.saveFile = QStringLiteral("missing/saved.xm");
+    startWithStoredSheet(options);
+    EXPECT_THROW(session().ApplySettings(), Error);
+    EXPECT_FALSE(session().link().applyInProgress());
+}
+
 // A load that matches nothing leaves the last examined file in XML_Sheet, possibly an
 // earlier sheet or one without `type`. Nothing of it may reach the error box or the
 // diagnostics window as the current sheet.

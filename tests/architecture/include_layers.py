@@ -48,10 +48,6 @@ ALLOWED = {
 # Known edges the layers do not allow yet, each with why it is still there. An entry
 # that no longer matches an include fails the check too, so the list only shrinks.
 KNOWN = {
-    ('sheets/ApplySettings.cpp', 'link/LinkSignals.h'):
-        '"Set" still waits for the device\'s answer inside sheets/',
-    ('sheets/ApplySettings.cpp', 'link/LinkTimings.h'):
-        '"Set" still takes its wait from the link\'s timings inside sheets/',
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -158,7 +158,7 @@ TEST_F(DeviceLinkTest, BlocksSplitAcrossReadsOrSharingOneAreEachHandled) {
 
 TEST_F(DeviceLinkTest, BlockDuringApplyIsDroppedButTheConfirmationBehindItCounts) {
     connectAndLoad();
-    host.applying = true;
+    link.setApplyInProgress(true);
     deviceSends(TestDeclaration + "\r\n<XML><A/></XML>\r\n<!--Prevodnik prenastaven-->\r\n");
 
     EXPECT_TRUE(host.log.contains(TestDeclaration + "<XML><A/></XML>"));
@@ -198,6 +198,20 @@ TEST_F(DeviceLinkTest, WrongPasswordEndsTheLinkWithoutTheDisconnectScript) {
     EXPECT_EQ(link.link(), nullptr);
     EXPECT_FALSE(link.keepAliveRunning());
     EXPECT_TRUE(errorBoxes.isEmpty());
+}
+
+// A refusal the connection's end has already dealt with (a second "E >" in the same
+// read) leaves no mark behind: the next connection's end still runs the script.
+TEST_F(DeviceLinkTest, ASecondRefusalLeavesNoMarkForTheNextConnection) {
+    connectAndLoad();
+    device_->sendRaw("E >\r\nE >\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.logged("Disconnect") == 1; }, 5000));
+    EXPECT_TRUE(host.scripts.isEmpty());
+
+    link.bConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 2; }, 5000));
+    link.closeConnection(false);
+    EXPECT_EQ(host.scripts, QByteArrayList({"onDisconnect();"}));
 }
 
 TEST_F(DeviceLinkTest, RefusedConnectionShowsOneErrorBox) {

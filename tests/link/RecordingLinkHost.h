@@ -16,7 +16,6 @@ public:
     int connectWaits = 0; // begun and not ended
     QString address = QStringLiteral("127.0.0.1");
     QString password = QStringLiteral("demo");
-    bool applying = false;
 
     QStringList log;
     QStringList notices;
@@ -39,8 +38,6 @@ public:
     void endConnectWait() override { --connectWaits; }
     QString addressText() const override { return address; }
     QString passwordText() const override { return password; }
-    bool applyInProgress() const override { return applying; }
-    void setApplyInProgress(bool inProgress) override { applying = inProgress; }
     void takeDeviceConfiguration(const QByteArray& stored) override { configurations.append(stored); }
     void loadSheet() override {
         ++sheetsLoaded;

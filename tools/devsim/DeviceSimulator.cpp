@@ -20,6 +20,8 @@ QByteArray answerTo(DeviceSimulator::ApplyAnswer answer) {
         return QByteArrayLiteral("<!--Prevodnik prenastaven-->\r\n");
     case DeviceSimulator::ApplyAnswer::PartiallyApplied:
         return QByteArrayLiteral("<!--Vsechna prenastaveni nebyla provedena-->\r\n");
+    case DeviceSimulator::ApplyAnswer::WrongPassword:
+        return QByteArrayLiteral("E >\r\n");
     case DeviceSimulator::ApplyAnswer::Nothing:
         break;
     }
@@ -205,6 +207,10 @@ void DeviceSimulator::apply(Session& session, const QByteArray& message) {
         send(session, answerTo(options_.applyAnswer));
     if (options_.fault == Fault::AnswerThenSilence) {
         session.silent = true;
+        return;
+    }
+    if (options_.applyAnswer == ApplyAnswer::WrongPassword) {
+        closeWhenSent(session);
         return;
     }
     session.resetTimer.start(std::max(0, options_.resetDelayMs));

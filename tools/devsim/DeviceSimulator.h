@@ -19,7 +19,9 @@ class DeviceSimulator : public QObject {
     Q_OBJECT
 
 public:
-    enum class ApplyAnswer { Reconfigured, PartiallyApplied, Nothing };
+    // WrongPassword: the device refuses the password ("E >") instead of taking the
+    // document, and closes the connection as after a refused login.
+    enum class ApplyAnswer { Reconfigured, PartiallyApplied, WrongPassword, Nothing };
 
     // Ways a device misbehaves, for trying the client against them.
     enum class Fault {
