@@ -71,9 +71,7 @@ void DeviceLink::bConnectClick() {
     };
 
     applyInProgress_ = false;
-    host_.hideMainWindow();
-    host_.showWaitDialog();
-    host_.beginConnectWait();
+    tell({LinkEvent::Kind::AttemptBegins});
 
     socket->setHost(address.host);
     socket->setPort(address.port);
@@ -81,7 +79,7 @@ void DeviceLink::bConnectClick() {
 
     waitForConnection();
 
-    host_.endConnectWait();
+    tell({LinkEvent::Kind::AttemptWaitOver});
 }
 
 void DeviceLink::waitForConnection() {
@@ -100,8 +98,8 @@ void DeviceLink::waitForConnection() {
             // attempt may still act.
             if (clientSocket_)
                 clientSocket_->close();
-            host_.showNotice(QStringLiteral("Chyba - Nepodařilo se vytvořit spojení!"));
-            host_.attemptFailed(AttemptFailure::Unreachable);
+            notice(QStringLiteral("Chyba - Nepodařilo se vytvořit spojení!"));
+            attemptFailed(AttemptFailure::Unreachable);
             return;
         }
     }
@@ -123,12 +121,12 @@ void DeviceLink::CancelConnect() {
         timer1_.stop();
     }
     signals_.hAborted.set();
-    host_.showMainWindow();
+    tell({LinkEvent::Kind::MainWindowBack});
 }
 
 void DeviceLink::ClientSocketConnecting(ClientSocket& socket) {
     link_ = &socket;
-    host_.logComm(QStringLiteral("Connecting"), CommEntry::LinkEvent);
+    log(QStringLiteral("Connecting"));
 }
 
 void DeviceLink::ClientSocketConnect(ClientSocket&) {
@@ -137,42 +135,39 @@ void DeviceLink::ClientSocketConnect(ClientSocket&) {
     timer1_.start(LinkTimings::current().keepAliveMs);
     protocol_.clear();
     signals_.hConnected.set();
-    host_.logComm(QStringLiteral("Connect"), CommEntry::LinkEvent);
-    host_.hideMainWindow();
+    log(QStringLiteral("Connect"));
+    tell({LinkEvent::Kind::Connected});
 }
 
 void DeviceLink::ClientSocketDisconnect(ClientSocket& socket) {
     if (attemptRecording_)
         attemptRecording_->disconnected(socket.closedHere());
-    host_.connectionEnding();
-    host_.showMainWindow();
-    host_.closeWaitDialog();
+    tell({LinkEvent::Kind::ConnectionEnding});
+    tell({LinkEvent::Kind::WindowsBack});
     timer1_.stop();
     // A rejected password has told the operator already; the sheet learns nothing.
     if (!signals_.hWrongPassword.test())
-        host_.runScript(QByteArrayLiteral("onDisconnect();"));
+        tell({LinkEvent::Kind::SheetToldOfEnd});
     // The script may have logged in again (a sheet's "Destroy" after an apply): Link
     // then is the new connection, which this disconnection must leave alone.
     if (link_ == &socket)
         link_ = nullptr;
-    host_.logComm(QStringLiteral("Disconnect"), CommEntry::LinkEvent);
+    log(QStringLiteral("Disconnect"));
 }
 
 void DeviceLink::ClientSocketError(ClientSocket&, int& errorCode) {
     if (attemptRecording_)
         attemptRecording_->failed(errorCode);
-    host_.showMainWindow();
-    host_.closeWaitDialog();
+    tell({LinkEvent::Kind::WindowsBack});
     signals_.hAborted.set();
     const QString text = socketErrorText(errorCode);
-    host_.logComm(text, CommEntry::LinkEvent);
-    host_.attemptFailed(AttemptFailure::Unreachable);
+    log(text);
+    attemptFailed(AttemptFailure::Unreachable);
     throw Error(text);
 }
 
 void DeviceLink::handleWrongPassword() {
-    host_.showMainWindow();
-    host_.closeWaitDialog();
+    tell({LinkEvent::Kind::WindowsBack});
     signals_.hWrongPassword.set();
     // The disconnection handling runs inside close and consumes hWrongPassword. When
     // there was nothing to close (a second "E >" behind the first), no later
@@ -185,9 +180,9 @@ void DeviceLink::handleWrongPassword() {
     if (awaitingAnswer_)
         signals_.hWrongPassword.set();
     else
-        host_.showNotice(QStringLiteral("Chybné heslo!"));
-    host_.showMainWindow();
-    host_.attemptFailed(AttemptFailure::WrongPassword);
+        notice(QStringLiteral("Chybné heslo!"));
+    tell({LinkEvent::Kind::MainWindowBack});
+    attemptFailed(AttemptFailure::WrongPassword);
 }
 
 void DeviceLink::Timer1Timer() {
@@ -200,7 +195,7 @@ void DeviceLink::Timer1Timer() {
         const QPointer<ClientSocket> silent = clientSocket_;
         {
             QScopedValueRollback messageOpen(keepAliveMessageOpen_, true);
-            host_.showNotice(QStringLiteral(
+            notice(QStringLiteral(
                 "Chyba komunikace! Zařízení přestalo komunikovat! Zkuste se znovu připojit!"));
         }
         if (silent)
@@ -209,6 +204,22 @@ void DeviceLink::Timer1Timer() {
     }
     if (link_)
         link_->sendText(DeviceProtocol::KeepAlive);
+}
+
+void DeviceLink::tell(const LinkEvent& event) {
+    host_.linkEvent(event);
+}
+
+void DeviceLink::log(const QString& text, CommEntry entry) {
+    tell({.kind = LinkEvent::Kind::Logged, .text = text, .entry = entry});
+}
+
+void DeviceLink::notice(const QString& text) {
+    tell({.kind = LinkEvent::Kind::Notice, .text = text});
+}
+
+void DeviceLink::attemptFailed(AttemptFailure failure) {
+    tell({.kind = LinkEvent::Kind::AttemptFailed, .failure = failure});
 }
 
 void DeviceLink::sendDocument(const QByteArray& document) {

@@ -3,6 +3,7 @@
 #include "link/ApplyOutcome.h"
 #include "link/ClientSocket.h"
 #include "link/DeviceProtocol.h"
+#include "link/LinkHost.h"
 #include "link/LinkSignals.h"
 
 #include <QByteArray>
@@ -13,14 +14,14 @@
 
 class ConfigurationHistory;
 class SessionRecording;
-class LinkHost;
 
 // The device link of a session: the connect procedure, the socket's event
 // handlers with the receive handler that acts on what the protocol core
 // (DeviceProtocol) makes of the device's bytes, the keep-alive and the cancel of the
-// wait dialog. It reaches the rest of the application only
-// through its LinkHost. Everything runs on the GUI thread; every handler tolerates
-// being entered while another one is suspended in a nested loop.
+// wait dialog. It reaches the rest of the application only through its LinkHost: the
+// two texts the operator typed, and the events it tells (LinkEvent). Everything runs on
+// the GUI thread; every handler tolerates being entered while another one is suspended
+// in a nested loop.
 class DeviceLink : public QObject {
     Q_OBJECT
 
@@ -102,6 +103,10 @@ public:
     static QString socketErrorText(int errorCode);
 
 private:
+    void tell(const LinkEvent& event);
+    void log(const QString& text, CommEntry entry = CommEntry::LinkEvent);
+    void notice(const QString& text);
+    void attemptFailed(AttemptFailure failure);
     void waitForConnection();
     void handleEvent(ClientSocket& socket, const DeviceEvent& event);
     void takeConfiguration(ClientSocket& socket, const QByteArray& stored);

@@ -21,17 +21,16 @@ void DeviceLink::storeConfiguration(const QByteArray& text) {
     } catch (const Error& e) {
         if (std::exchange(storedCopyFailing_, true))
             return;
-        host_.logComm(e.message() + QStringLiteral(" (kopie konfigurace; program pracuje s "
-                                                   "konfigurací v paměti)"),
-                      CommEntry::LinkEvent);
+        log(e.message() + QStringLiteral(" (kopie konfigurace; program pracuje s "
+                                         "konfigurací v paměti)"));
     }
 }
 
 void DeviceLink::ClientSocketRead(ClientSocket& socket) {
     // Called again for lines an earlier call left: then nothing new may have come.
     if (socket.receiveLength() > 0) {
-        host_.logComm(QStringLiteral("Receive ") + QString::number(socket.receiveLength()),
-                      CommEntry::Received);
+        log(QStringLiteral("Receive ") + QString::number(socket.receiveLength()),
+            CommEntry::Received);
         signals_.hDataReceived.set();
         const QByteArray bytes = socket.receiveText();
         if (attemptRecording_)
@@ -65,7 +64,7 @@ void DeviceLink::handleEvent(ClientSocket& socket, const DeviceEvent& event) {
     using Kind = DeviceEvent::Kind;
     if (event.kind == Kind::OverlongLine || event.kind == Kind::OverlongBlock)
         return dropOverlongInput(socket, event.kind == Kind::OverlongBlock);
-    host_.logComm(Win1250::toWide(event.bytes), CommEntry::Received);
+    log(Win1250::toWide(event.bytes), CommEntry::Received);
     switch (event.kind) {
     case Kind::PasswordPrompt:
         socket.sendText(DeviceProtocol::loginLine(Win1250::fromWide(host_.passwordText())));
@@ -103,13 +102,13 @@ void DeviceLink::takeConfiguration(ClientSocket& socket, const QByteArray& store
         history_->keepReceived(stored, host_.addressText());
     storeConfiguration(stored);
     try {
-        host_.takeDeviceConfiguration(stored);
-        host_.loadSheet();
+        tell({.kind = LinkEvent::Kind::ConfigurationReceived, .bytes = stored});
     } catch (...) {
         // Nothing usable came of this connection: it must not stay open behind a wait
         // that never ends. The failure itself goes on to the error box.
         if (socket.active())
-            host_.configurationFailed([&socket] { socket.close(); });
+            tell({.kind = LinkEvent::Kind::ConfigurationFailed,
+                  .endConnection = [&socket] { socket.close(); }});
         throw;
     }
     // Sent only once LoadSheet has returned; by then the connection may be gone, and
@@ -126,9 +125,9 @@ void DeviceLink::dropOverlongInput(ClientSocket& socket, bool unfinishedBlock) {
                                          "bajtů bez konce bloku </XML>, data byla zahozena.")
                         : QStringLiteral("Chyba komunikace - Přijato více než %1 bajtů bez konce "
                                          "řádku, data byla zahozena.");
-    host_.logComm(logText.arg(MaxPendingInput), CommEntry::LinkEvent);
+    log(logText.arg(MaxPendingInput));
     socket.close();
-    host_.showNotice(unfinishedBlock
+    notice(unfinishedBlock
                          ? QStringLiteral("Chyba komunikace! Zařízení poslalo příliš velkou nebo "
                                           "neukončenou konfiguraci. Spojení bylo ukončeno.")
                          : QStringLiteral("Chyba komunikace! Zařízení posílá příliš mnoho dat "

@@ -13,51 +13,68 @@ enum class CommEntry { LinkEvent, Received };
 // Why an attempt to connect ended without a connection.
 enum class AttemptFailure { Unreachable, WrongPassword };
 
-// What the device link needs of the session it serves; the link calls nothing else
-// of the application. How any of it looks is the session's and its view's business.
+// One thing that happened on the link, told to its host in the order it happened. The
+// steps with windows (the main window, the wait dialog) and their order are the
+// connection's; how they look is the host's business.
+struct LinkEvent {
+    enum class Kind {
+        // "Připojit": the main window hidden, the wait dialog shown (not modal), and
+        // the connect wait begins: the operator sees it is busy and cannot start
+        // another connection. Waits may nest (a script connects from inside one);
+        // each AttemptWaitOver ends its own AttemptBegins.
+        AttemptBegins,
+        AttemptWaitOver,
+        // The connection is up: the main window hidden.
+        Connected,
+        // The main window shown and the wait dialog closed: the connection ended, the
+        // attempt failed, or the password was refused.
+        WindowsBack,
+        // The main window shown alone ("Zrušit", and after a refused password's message).
+        MainWindowBack,
+        // `text`: one entry of the communication log, of the kind `entry`.
+        Logged,
+        // `text`: a plain message box with one OK button and no icon; the event
+        // returns once it is closed.
+        Notice,
+        // The attempt failed (`failure` says why) and the operator has been told; what
+        // they type next depends on why.
+        AttemptFailed,
+        // The connection ends (the device or this side closed it), before the sheet
+        // hears of it.
+        ConnectionEnding,
+        // The sheet hears of the end: the script "onDisconnect();". Not for a
+        // refused password. Its errors are raised as Error.
+        SheetToldOfEnd,
+        // `bytes`: the configuration this connection received, as stored (the
+        // client's declaration and the block), from memory, never read back from a
+        // file another run in the same folder may have written meanwhile. The host
+        // loads XML_Device from it and builds the sheet that matches (LoadSheet, which
+        // may run nested loops). Failures are raised as Error.
+        ConfigurationReceived,
+        // Taking or loading the configuration failed, and the failure goes on to the
+        // operator next. `endConnection` ends that connection; the host calls it
+        // unless it goes on without a sheet.
+        ConfigurationFailed,
+    };
+
+    Kind kind;
+    QString text = {};
+    CommEntry entry = CommEntry::LinkEvent;
+    AttemptFailure failure = AttemptFailure::Unreachable;
+    QByteArray bytes = {};
+    std::function<void()> endConnection = {};
+};
+
+// What the device link needs of the session it serves: the two texts the operator
+// typed, and someone to tell what happened. The link calls nothing else of the
+// application.
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
-
-    virtual void showMainWindow() = 0;
-    virtual void hideMainWindow() = 0;
-    // Shows the wait dialog, not modal.
-    virtual void showWaitDialog() = 0;
-    virtual void closeWaitDialog() = 0;
-
-    // The connect procedure waits: the operator sees it is busy and cannot start
-    // another connection until the wait is over. Waits may nest (a script connects
-    // from inside one); each end undoes its own begin.
-    virtual void beginConnectWait() = 0;
-    virtual void endConnectWait() = 0;
 
     // The texts of eAddress and ePassword.
     virtual QString addressText() const = 0;
     virtual QString passwordText() const = 0;
 
-    // Loads XML_Device from the configuration this connection received, as stored (the
-    // client's declaration and the block): from memory, never read back from a file
-    // that another run in the same folder may have written meanwhile. Failures are
-    // raised as Error.
-    virtual void takeDeviceConfiguration(const QByteArray& stored) = 0;
-    // LoadSheet: builds the sheet that matches XML_Device. May run nested loops.
-    virtual void loadSheet() = 0;
-    // Taking or loading the configuration a connection sent failed, and the failure
-    // goes on to the operator next. `endConnection` ends that connection; the host
-    // calls it unless it goes on without a sheet.
-    virtual void configurationFailed(const std::function<void()>& endConnection) = 0;
-    // Runs a script text through MainScript. Errors are raised as Error.
-    virtual void runScript(const QByteArray& text) = 0;
-
-    // A plain message box with one OK button and no icon; returns once it is closed.
-    virtual void showNotice(const QString& text) = 0;
-    // The connection ends (the device or this side closed it), before the sheet
-    // hears of it.
-    virtual void connectionEnding() = 0;
-    // The attempt failed and the operator has been told why; what they type next
-    // depends on why.
-    virtual void attemptFailed(AttemptFailure failure) = 0;
-
-    // LogComm: one entry of the communication log.
-    virtual void logComm(const QString& text, CommEntry entry) = 0;
+    virtual void linkEvent(const LinkEvent& event) = 0;
 };

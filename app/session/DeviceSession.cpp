@@ -224,16 +224,58 @@ void DeviceSession::applyEditedSettings() {
     ApplySettings();
 }
 
+void DeviceSession::linkEvent(const LinkEvent& event) {
+    using Kind = LinkEvent::Kind;
+    switch (event.kind) {
+    case Kind::AttemptBegins:
+        hideMainWindow();
+        view_->showWaitDialog();
+        beginConnectWait();
+        return;
+    case Kind::AttemptWaitOver:
+        endConnectWait();
+        return;
+    case Kind::Connected:
+        hideMainWindow();
+        return;
+    case Kind::WindowsBack:
+        showMainWindow();
+        closeWaitDialog();
+        return;
+    case Kind::MainWindowBack:
+        showMainWindow();
+        return;
+    case Kind::Logged:
+        logComm(event.text, event.entry);
+        return;
+    case Kind::Notice:
+        showNotice(event.text);
+        return;
+    case Kind::AttemptFailed:
+        attemptFailed(event.failure);
+        return;
+    case Kind::ConnectionEnding:
+        connectionEnding();
+        return;
+    case Kind::SheetToldOfEnd:
+        runScript(QByteArrayLiteral("onDisconnect();"));
+        return;
+    case Kind::ConfigurationReceived:
+        takeDeviceConfiguration(event.bytes);
+        LoadSheet();
+        return;
+    case Kind::ConfigurationFailed:
+        configurationFailed(event.endConnection);
+        return;
+    }
+}
+
 void DeviceSession::showMainWindow() {
     view_->showMainWindow();
 }
 
 void DeviceSession::hideMainWindow() {
     view_->hideMainWindow();
-}
-
-void DeviceSession::showWaitDialog() {
-    view_->showWaitDialog();
 }
 
 void DeviceSession::closeWaitDialog() {

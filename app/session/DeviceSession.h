@@ -144,22 +144,18 @@ public:
     int screenCursor() const { return screenCursor_; }
 
     // LinkHost
-    void showMainWindow() override;
-    void hideMainWindow() override;
-    void showWaitDialog() override;
-    void closeWaitDialog() override;
-    void beginConnectWait() override;
-    void endConnectWait() override;
     QString addressText() const override;
     QString passwordText() const override;
-    void takeDeviceConfiguration(const QByteArray& stored) override;
-    void loadSheet() override { LoadSheet(); }
-    void configurationFailed(const std::function<void()>& endConnection) override;
-    void runScript(const QByteArray& text) override;
-    void showNotice(const QString& text) override;
-    void logComm(const QString& text, CommEntry entry) override;
-    void connectionEnding() override;
-    void attemptFailed(AttemptFailure failure) override;
+    void linkEvent(const LinkEvent& event) override;
+
+    // What the link's events and MainScript's commands do on the screen, through the view.
+    void showMainWindow();
+    void hideMainWindow();
+    void closeWaitDialog();
+    // A plain message box with one OK button and no icon; returns once it is closed.
+    void showNotice(const QString& text);
+    // LogComm: one entry of the communication log.
+    void logComm(const QString& text, CommEntry entry);
 
     // ScriptHost. ApplySettings is "Set": the bound values written into XML_Device,
     // shown for review, then sent with the device's answer awaited, kept and told (or,
@@ -188,6 +184,15 @@ signals:
     void connectionEnded();
 
 private:
+    // The link's events (see LinkEvent).
+    void beginConnectWait();
+    void endConnectWait();
+    void takeDeviceConfiguration(const QByteArray& stored);
+    void configurationFailed(const std::function<void()>& endConnection);
+    // The link's "onDisconnect();".
+    void runScript(const QByteArray& text);
+    void connectionEnding();
+    void attemptFailed(AttemptFailure failure);
     void setScreenCursor(int cursor);
     // No sheet matched the configuration that came: the view tells the operator, and
     // unless it keeps the connection, the connection ends.

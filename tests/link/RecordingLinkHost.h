@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-// Stands in for the main window: records what the link asks of it and answers every
+// Stands in for the session: records the events the link tells and answers every
 // message box at once (or runs a test's own code in its place).
 class RecordingLinkHost : public LinkHost {
 public:
@@ -28,33 +28,55 @@ public:
     std::function<void()> whileLoadingSheet;
     std::function<void(const QString&)> whileNoticeOpen;
 
-    void showMainWindow() override { mainWindowShown = true; }
-    void hideMainWindow() override { mainWindowShown = false; }
-    void showWaitDialog() override { waitDialogShown = true; }
-    void closeWaitDialog() override { waitDialogShown = false; }
-    void beginConnectWait() override { ++connectWaits; }
-    void connectionEnding() override {}
-    void attemptFailed(AttemptFailure) override {}
-    void endConnectWait() override { --connectWaits; }
     QString addressText() const override { return address; }
     QString passwordText() const override { return password; }
-    void takeDeviceConfiguration(const QByteArray& stored) override { configurations.append(stored); }
-    void loadSheet() override {
-        ++sheetsLoaded;
-        if (whileLoadingSheet)
-            whileLoadingSheet();
+    void linkEvent(const LinkEvent& event) override {
+        using Kind = LinkEvent::Kind;
+        switch (event.kind) {
+        case Kind::AttemptBegins:
+            mainWindowShown = false;
+            waitDialogShown = true;
+            ++connectWaits;
+            break;
+        case Kind::AttemptWaitOver:
+            --connectWaits;
+            break;
+        case Kind::Connected:
+            mainWindowShown = false;
+            break;
+        case Kind::WindowsBack:
+            mainWindowShown = true;
+            waitDialogShown = false;
+            break;
+        case Kind::MainWindowBack:
+            mainWindowShown = true;
+            break;
+        case Kind::Logged:
+            log.append(event.text);
+            break;
+        case Kind::Notice:
+            notices.append(event.text);
+            if (whileNoticeOpen)
+                whileNoticeOpen(event.text);
+            break;
+        case Kind::SheetToldOfEnd:
+            scripts.append("onDisconnect();");
+            break;
+        case Kind::ConfigurationReceived:
+            configurations.append(event.bytes);
+            ++sheetsLoaded;
+            if (whileLoadingSheet)
+                whileLoadingSheet();
+            break;
+        case Kind::ConfigurationFailed:
+            ++failedConfigurations;
+            event.endConnection();
+            break;
+        case Kind::AttemptFailed:
+        case Kind::ConnectionEnding:
+            break;
+        }
     }
-    void configurationFailed(const std::function<void()>& endConnection) override {
-        ++failedConfigurations;
-        endConnection();
-    }
-    void runScript(const QByteArray& text) override { scripts.append(text); }
-    void showNotice(const QString& text) override {
-        notices.append(text);
-        if (whileNoticeOpen)
-            whileNoticeOpen(text);
-    }
-    void logComm(const QString& text, CommEntry) override { log.append(text); }
 
     int logged(const QString& text) const { return static_cast<int>(log.count(text)); }
 };
