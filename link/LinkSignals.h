@@ -3,7 +3,7 @@
 #include "link/AutoResetSignal.h"
 
 // The six signals that carry facts from the link's event handlers to the waiting loops
-// (the connect wait here, the apply wait of ApplySettings, the keep-alive).
+// (the connect wait, the apply wait of awaitApplyAnswer, the keep-alive).
 struct LinkSignals {
     // Set by ClientSocketConnect; ends the connect wait with success.
     AutoResetSignal hConnected;

@@ -30,10 +30,11 @@ QString DefaultSaveFileName();
 
 // What a connection to a device is, apart from any window: the device link, the two
 // documents XML_Device and XML_Sheet, the configuration as received, the sheet side
-// with its registry, MainScript's host, the history, the recording and the two
-// program-wide flags. It is the host both the link and MainScript act through, and it
-// reaches the screen only through its view: the connection window, or nothing in a
-// run without a screen.
+// with its registry, MainScript's host, the history, the recording, the road of "Set"
+// and the wish to log in again after it (ReconnectRequested; the other program-wide
+// flag, apply in progress, is the link's). It is the host both the link and MainScript
+// act through, and it reaches the screen only through its view: the connection
+// window, or nothing in a run without a screen.
 class DeviceSession : public QObject, public LinkHost, public ScriptHost {
     Q_OBJECT
 public:
