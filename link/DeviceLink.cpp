@@ -145,7 +145,7 @@ void DeviceLink::ClientSocketDisconnect(ClientSocket& socket) {
     tell({LinkEvent::Kind::ConnectionEnding});
     tell({LinkEvent::Kind::WindowsBack});
     timer1_.stop();
-    // A rejected password has told the operator already; the sheet learns nothing.
+    // A rejected password is told to the operator apart; the sheet learns nothing.
     if (!signals_.hWrongPassword.test())
         tell({LinkEvent::Kind::SheetToldOfEnd});
     // The script may have logged in again (a sheet's "Destroy" after an apply): Link

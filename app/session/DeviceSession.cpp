@@ -14,7 +14,6 @@
 #include "sheets/SheetClasses.h"
 #include "sheets/SheetGrammar.h"
 
-#include <QDateTime>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <utility>
