@@ -198,10 +198,9 @@ int CheckMode::run() {
     // Without a sheet, settings given by name still go: straight into the document, as
     // those no widget binds do. A run with nothing to set has nothing to check.
     if (!session.sheets().sheetMatchesDevice() && options_.settings.isEmpty()) {
-        const DeviceIdentity& device = session.sheets().device();
-        const QString text =
-            QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+        const ConfigurationIdentity& device = session.sheets().device();
+        const QString text = QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
+                                 .arg(device.type, device.version);
         report_.messages.append(text);
         report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
@@ -446,16 +445,17 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         report_.noteFailure(FailureCode::FileUnusable, problem);
         return NoConfiguration;
     }
-    const DeviceIdentity& device = main.sheets().device();
+    const ConfigurationIdentity& device = main.sheets().device();
     const ConfigurationIdentity storedDevice = IdentityOf(stored.documentElement());
+    // Matched as LoadSheet matches a sheet: as 8-bit text.
     const QByteArray type = Win1250::fromWide(storedDevice.type);
     const QByteArray version = Win1250::fromWide(storedDevice.version);
-    if (type != device.DeviceType || version != device.DeviceVersion) {
+    if (type != Win1250::fromWide(device.type) || version != Win1250::fromWide(device.version)) {
         const QString text =
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "
                            "%5. Nic nebylo odesláno.")
                 .arg(options_.restoreFile, Win1250::toWide(type), Win1250::toWide(version),
-                     Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+                     device.type, device.version);
         OperatorDialogs::current().showError(text);
         report_.noteFailure(FailureCode::FileUnusable, text);
         main.Disconnect();
