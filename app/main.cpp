@@ -1,19 +1,16 @@
 #include "app/CheckMode.h"
 #include "app/CommandLine.h"
-#include "app/HeadlessQtMessages.h"
 #include "app/LintMode.h"
 #include "app/Program.h"
-#include "app/ProgramIcon.h"
+#include "app/ProgramSetUp.h"
 #include "app/TfMain.h"
 #include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
 #include "platform/TerminationRequests.h"
-#include "platform/dialogs/QtTranslations.h"
-#include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
 #include "app/ScanMode.h"
-#include "app/preview/PreviewMode.h"
+#include "app/PreviewMode.h"
 #include "app/recent/RecentDevices.h"
 
 #include <QApplication>
@@ -21,6 +18,9 @@
 #include <cstdio>
 
 namespace {
+
+using ProgramSetUp::Application;
+using ProgramSetUp::makeApplication;
 
 QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.action == StartOptions::Action::ForgetDevices) {
-        QCoreApplication app(argc, argv);
+        const auto app = makeApplication(Application::Core, argc, argv, options.qtStyle);
         try {
             RecentDevices().forget();
         } catch (const Error& e) {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     // The scan shows nothing either.
     if (!options.scanRange.isEmpty()) {
-        QCoreApplication app(argc, argv);
+        const auto app = makeApplication(Application::Core, argc, argv, options.qtStyle);
         try {
             return ScanMode::run(options);
         } catch (const Error& e) {
@@ -90,20 +90,14 @@ int main(int argc, char** argv) {
     }
     // The linter builds no widget: it needs no display and no windowing system.
     if (options.lint) {
-        QCoreApplication app(argc, argv);
+        const auto app = makeApplication(Application::Core, argc, argv, options.qtStyle);
         RegisterSheetClasses();
         return LintMode::run(options);
     }
     // The headless mode needs no display: its windows live on the offscreen platform.
-    if (options.check) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        HeadlessQtMessages::install();
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(KONFIDOR_VERSION));
-    QtTranslations::installCzech(app);
-    SetUpApplicationStyle(app, options.qtStyle);
-    QApplication::setWindowIcon(programIcon());
+    const auto app = makeApplication(
+        options.check ? Application::HeadlessWindows : Application::Windows, argc, argv,
+        options.qtStyle);
     if (!options.previewFile.isEmpty())
         return PreviewMode::run(options);
 
@@ -111,7 +105,7 @@ int main(int argc, char** argv) {
         if (options.check)
             return CheckMode(options).run();
         Program program(options);
-        QObject::connect(&program.fMain(), &TfMain::mainWindowClosed, &app, &QCoreApplication::quit,
+        QObject::connect(&program.fMain(), &TfMain::mainWindowClosed, app.get(), &QCoreApplication::quit,
                          Qt::QueuedConnection);
         // A logout ends the program as closing it does, unsent edits kept.
         const TerminationRequests termination([&program] { program.endOnRequest(); });
