@@ -3,6 +3,7 @@
 #include "app/run/CheckRecords.h"
 #include "app/HeadlessQtMessages.h"
 #include "app/LogFile.h"
+#include "app/ProgramSetUp.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/HeadlessView.h"
 #include "app/session/SupportCollection.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
@@ -47,8 +47,16 @@ void settle() {
 } // namespace
 
 CheckMode::CheckMode(const StartOptions& options)
-    : options_(options), previousDialogs_(OperatorDialogs::install(&dialogs_)),
-      flushLater_(&printer_, [] { std::fflush(stdout); }) {
+    : options_(options), flushLater_(&printer_, [] { std::fflush(stdout); }),
+      dialogsHook_(OperatorDialogs::install, &dialogs_),
+      qtMessagesHook_(HeadlessQtMessages::setSink,
+                      [this](const QString& text) {
+                          print(QStringLiteral("qt: ") + CheckRecords::escaped(text));
+                      }),
+      headlessModalHook_(TCustomForm::setHeadlessModal, [this](TCustomForm& form) {
+          print(QStringLiteral("dialog: modal ") +
+                CheckRecords::escaped(Win1250::toWide(form.Name())));
+      }) {
     dialogs_.setDefaultAnswer(options.answerYes ? DialogAnswer::Yes : DialogAnswer::No);
     dialogs_.setObserver([this](const RecordingDialogs::Record& record) {
         if (record.kind == DialogKind::Error) {
@@ -62,20 +70,10 @@ CheckMode::CheckMode(const StartOptions& options)
         report_.messages.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
-    HeadlessQtMessages::setSink([this](const QString& text) {
-        print(QStringLiteral("qt: ") + CheckRecords::escaped(text));
-    });
-    TCustomForm::setHeadlessModal([this](TCustomForm& form) {
-        print(QStringLiteral("dialog: modal ") +
-              CheckRecords::escaped(Win1250::toWide(form.Name())));
-    });
 }
 
 CheckMode::~CheckMode() {
-    HeadlessQtMessages::setSink({});
     std::fflush(stdout);
-    TCustomForm::setHeadlessModal({});
-    OperatorDialogs::install(previousDialogs_);
 }
 
 namespace {
@@ -98,23 +96,14 @@ private:
 // exists; sheets still build their widgets, on the offscreen platform.
 struct HeadlessProgram {
     HeadlessProgram(const StartOptions& options, CheckView::FailureObserver failures)
-        : previousReporter(EntryGuard::setReporter(errorBoxReporter())),
-          previousQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed()),
-          logFile(options.logFile.isEmpty() ? nullptr
+        : logFile(options.logFile.isEmpty() ? nullptr
                                             : std::make_unique<LogFile>(log, options.logFile)),
-          view(options, std::move(failures)), session(options, log, &scriptOwner, &view) {
-        // A sheet window that closes must not end the run.
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-    }
-    ~HeadlessProgram() {
-        QGuiApplication::setQuitOnLastWindowClosed(previousQuitOnLastWindowClosed);
-        EntryGuard::setReporter(previousReporter);
-    }
+          view(options, std::move(failures)), session(options, log, &scriptOwner, &view) {}
     HeadlessProgram(const HeadlessProgram&) = delete;
     HeadlessProgram& operator=(const HeadlessProgram&) = delete;
 
-    EntryGuard::Reporter previousReporter;
-    bool previousQuitOnLastWindowClosed;
+    // A sheet window that closes must not end the run.
+    ProgramSetUp::WindowsRun windowsRun;
     DiagnosticLog log;
     std::unique_ptr<LogFile> logFile;
     QObject scriptOwner;
@@ -137,8 +126,7 @@ LinkTimings timingsFor(const StartOptions& options) {
 } // namespace
 
 int CheckMode::run() {
-    const LinkTimings previousTimings = LinkTimings::replace(timingsFor(options_));
-    const auto timingsBack = qScopeGuard([&] { LinkTimings::replace(previousTimings); });
+    const ScopedHook timings(LinkTimings::replace, timingsFor(options_));
     // The program is made after the dialogs are installed: the apply code keeps the
     // implementation it was given.
     HeadlessProgram program(options_,
