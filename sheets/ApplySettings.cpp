@@ -5,6 +5,7 @@
 #include "platform/components/Reflection.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/xml/TXMLDocument.h"
+#include "sheets/BoundValue.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/TComboBoxObject.h"
@@ -13,24 +14,6 @@
 #include <QPointer>
 #include <exception>
 #include <mutex>
-
-namespace {
-
-// The value a bound widget gives back: its property preferring text, or for a
-// combo box the value of its selected entry's item.
-Variant BoundValue(TControl& control, const QByteArray& propertyName) {
-    Variant value = GetPropValue(&control, propertyName, true);
-    if (const auto* combo = qobject_cast<const TComboBox*>(&control)) {
-        const int index = combo->ItemIndex();
-        if (index < 0 || index >= combo->ItemCount())
-            throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
-        if (const auto* item = qobject_cast<const TComboBoxObject*>(combo->ItemObject(index)))
-            value = Variant::fromText(item->GetValue());
-    }
-    return value;
-}
-
-} // namespace
 
 std::optional<BoundWrite> BoundSettingWrite(const TSheetComponent& entry) {
     const Variant binding = entry.Node.attribute(QStringLiteral("XMLpath"));
@@ -42,7 +25,7 @@ std::optional<BoundWrite> BoundSettingWrite(const TSheetComponent& entry) {
     if (!control->Enabled())
         return std::nullopt;
     const XMLPathParts path = SplitXMLPath(binding.toText());
-    return BoundWrite{path, BoundValue(*control, path.PropertyName).toWideText()};
+    return BoundWrite{path, BoundValue::ofWidget(*control, path.PropertyName).toWideText()};
 }
 
 void ForEachBoundWrite(const SheetContext& context, const BoundWriteVisitor& visit) {
