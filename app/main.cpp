@@ -7,6 +7,7 @@
 #include "app/TfMain.h"
 #include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
+#include "platform/console/Console.h"
 #include "platform/Error.h"
 #include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
@@ -20,15 +21,14 @@
 
 namespace {
 
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
 }
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+// Every mode but the windowed program talks to the console it was started from.
+bool usesConsole(const StartOptions& options) {
+    return options.action != StartOptions::Action::Run || options.check || options.lint ||
+           !options.scanRange.isEmpty() || !options.previewFile.isEmpty();
 }
 
 } // namespace
@@ -37,10 +37,11 @@ int main(int argc, char** argv) {
     // The command line is read before the windowing system is needed, so --help and
     // --version work without a display.
     StartOptions options;
-    const QStringList arguments = argumentsOf(argc, argv);
+    const QStringList arguments = Console::arguments(argc, argv);
     try {
         options = CommandLine::parse(arguments);
     } catch (const Error& e) {
+        Console::attachToCaller();
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
         // The headless modes' status for "nothing was checked": automation tells a
         // wrong command line from a device that failed, or from a sheet with warnings.
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
             return LintMode::Usage;
         return arguments.contains(QStringLiteral("--check")) ? CheckMode::NoConfiguration : 1;
     }
+    if (usesConsole(options))
+        Console::attachToCaller();
     if (options.action == StartOptions::Action::ShowHelp) {
         print(stdout, options.helpText);
         return 0;

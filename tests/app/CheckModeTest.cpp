@@ -1,5 +1,6 @@
 // Runs the built program in its headless mode, as sheet authors and automation do.
 #include "app/CheckRecords.h"
+#include "platform/Win1250.h"
 #include "support/GuideBlocks.h"
 
 #include <QDeadlineTimer>
@@ -12,11 +13,14 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -173,6 +177,16 @@ TEST(CheckMode, SetWithoutAConnectionSavesWhereAsked) {
 // never to a fixed name in a folder other users can write to.
 TEST(CheckMode, SetWithoutAConnectionOrSaveFileSavesPrivately) {
     QTemporaryDir data;
+#ifdef Q_OS_WIN
+    // The user's local data folder (%LOCALAPPDATA%), the user's alone; Windows has
+    // no mode bits, and the folder does not move with the environment.
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("konfidor"));
+    QFile::remove(folder + QStringLiteral("/temp.xml"));
+#else
+    const QString folder = data.filePath(QStringLiteral("konfidor"));
+#endif
     const Outcome outcome = runProgram(
         {QStringLiteral("--check"), QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
          QStringLiteral("--offline"), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
@@ -180,19 +194,23 @@ TEST(CheckMode, SetWithoutAConnectionOrSaveFileSavesPrivately) {
          QStringLiteral("Set;")},
         {QStringLiteral("XDG_DATA_HOME=") + data.path()});
     EXPECT_EQ(outcome.status, 0) << outcome.records.join(u'\n').toStdString();
-    const QString folder = data.filePath(QStringLiteral("konfidor"));
     QFile saved(folder + QStringLiteral("/temp.xml"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains(QStringLiteral("name=\"Nová\"").toUtf8()));
+#ifdef Q_OS_UNIX
     EXPECT_EQ(saved.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
               QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
 }
 
 // A full disk: the save keeps the file it would have replaced, says which file and
 // why, and fails the run; the log file reports its first lost entry once.
 TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a small file system of its own is mounted on Linux only";
+#else
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own needs root to mount";
     QTemporaryDir directory;
@@ -243,6 +261,7 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
         QStringLiteral("Nelze zapsat soubor %1: No space left on device").arg(support)))
         << supported.errors.toStdString();
     EXPECT_FALSE(QFile::exists(support));
+#endif
 }
 
 // Runs at once in one working folder, against devices whose configurations differ
@@ -416,14 +435,18 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
     const QString applied = directory.filePath(QStringLiteral("applied.xml"));
     // The program logs in again at once; the device's reset comes well after, on a
     // connection already closed, as the replay below plays it.
+    // Czech letters in the password and in a value arrive whole, also where the
+    // system's 8-bit code page lacks them (Windows).
+    const QString password = QStringLiteral("Žluťák");
+    const QString change = QStringLiteral("eName.Text:=Šňůra;");
     Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
-                         QStringLiteral("2000")});
+                         QStringLiteral("2000"), QStringLiteral("--password"), password});
 
     const QString recording = directory.filePath(QStringLiteral("session.jsonl"));
     const Outcome outcome = runProgram(
-        QStringList{QStringLiteral("--check")} + simulator.login() +
+        QStringList{QStringLiteral("--check")} + simulator.login(password) +
         QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                    QStringLiteral("--run"), QStringLiteral("eName.Text:=Novy;"),
+                    QStringLiteral("--run"), change,
                     QStringLiteral("--run"), QStringLiteral("Set;"), QStringLiteral("--answer"),
                     QStringLiteral("yes"), QStringLiteral("--record"), recording});
     simulator.stop();
@@ -446,14 +469,14 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
     }
     EXPECT_EQ(events, (QStringList{"connect", "disconnect", "connect", "disconnect"}));
     EXPECT_EQ(sent.value(0), QByteArray("S********\r"));
-    EXPECT_FALSE(sent.join().contains("demo"));
+    EXPECT_FALSE(sent.join().contains(Win1250::fromWide(password)));
 
     const QString all = outcome.records.join(u'\n');
     EXPECT_EQ(outcome.status, 0) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral(" -> yes"))) << all.toStdString();
     QFile file(applied);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("name=\"Novy\""));
+    EXPECT_TRUE(Win1250::toWide(file.readAll()).contains(QStringLiteral("name=\"Šňůra\"")));
     file.close();
 
     // The recording replayed without waiting, to a client with another password, gives
@@ -471,7 +494,7 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
         const Outcome replayed =
             runProgram(QStringList{QStringLiteral("--check")} + replay.login("jine heslo") +
                        QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                                   QStringLiteral("--run"), QStringLiteral("eName.Text:=Novy;"),
+                                   QStringLiteral("--run"), change,
                                    QStringLiteral("--run"), QStringLiteral("Set;"),
                                    QStringLiteral("--answer"), QStringLiteral("yes")});
         replay.stop();
