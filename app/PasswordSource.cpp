@@ -1,18 +1,15 @@
 #include "app/PasswordSource.h"
 
 #include "platform/Error.h"
+#include "platform/files/PrivateFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace PasswordSource {
 
 QString fromFile(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (info.exists() && (info.permissions() & (QFile::ReadGroup | QFile::ReadOther)))
-        throw Error(QStringLiteral("The password file %1 can be read by other users; make it "
-                                   "readable by its owner only (chmod 600 %1)")
-                        .arg(fileName));
+    if (const QString open = PrivateFile::openToOthers(fileName); !open.isEmpty())
+        throw Error(QStringLiteral("The password file %1 %2").arg(fileName, open));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(

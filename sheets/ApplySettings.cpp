@@ -131,14 +131,10 @@ private:
 } // namespace
 
 QString DefaultSaveFileName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("c:\\temp.xml");
-#else
     // Never a fixed name in a folder others can write to, where a planted link or
     // another user's file would take the save.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
         .filePath(QStringLiteral("temp.xml"));
-#endif
 }
 
 std::optional<BoundWrite> BoundSettingWrite(const TSheetComponent& entry) {

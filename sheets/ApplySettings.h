@@ -46,8 +46,9 @@ struct ApplyEnvironment {
     std::function<void(bool waiting)> WaitingForAnswer = {};
 };
 
-// "c:\temp.xml" on Windows, elsewhere temp.xml in the user's own data folder of the
-// program (~/.local/share/konfidor), which is made private when "Set" creates it.
+// temp.xml in the user's own local data folder of the program (~/.local/share/konfidor,
+// %LOCALAPPDATA%\konfidor on Windows, where a user cannot write to the root of C:),
+// which is made private when "Set" creates it.
 QString DefaultSaveFileName();
 
 // Writes the value of every registered, enabled, bound widget into its device

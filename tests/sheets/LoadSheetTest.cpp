@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 #include <QtTest/QTest>
 
 using Lines = std::vector<std::string>;
@@ -74,8 +76,10 @@ TEST_F(LoadSheetTest, TypeAndVersionMatchExactly) {
 TEST_F(LoadSheetTest, AFileThatDoesNotLoadStopsTheSearch) {
     writeSheet("a.xml", Sheet("KF", "1.2", "<Form Name=\"F\"/>"));
     writeSheet("b.xml", "<S type=\"KF\"");
+#ifdef Q_OS_UNIX
     // A named pipe is no sheet file: reading it would wait for a writer for ever.
     ASSERT_EQ(mkfifo(QFile::encodeName(directory.filePath("0.xml")).constData(), 0600), 0);
+#endif
     load();
     ASSERT_NE(find<TForm>("F"), nullptr);
     keep(find<TForm>("F"));

@@ -6,12 +6,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -25,6 +31,8 @@ void put(const QString& fileName, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+#ifdef Q_OS_UNIX
 
 int modeOf(const QString& path) {
     struct stat status {};
@@ -53,6 +61,8 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+#endif
+
 class FilesTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return QDir(directory.path()).filePath(name); }
@@ -71,6 +81,7 @@ protected:
 TEST_F(FilesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     const QString target = path("saved.xml");
     put(target, "old content");
+#ifdef Q_OS_UNIX
     {
         const FileSizeLimit full(1024);
         try {
@@ -80,21 +91,36 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
             EXPECT_EQ(e.message(), QStringLiteral("Nelze zapsat soubor %1: File too large").arg(target));
         }
     }
+#endif
     EXPECT_EQ(contentOf(target), "old content");
     EXPECT_EQ(entries(), QStringList{"saved.xml"});
 
+    const QString missing = path("no/such/folder/x.xml");
     try {
-        WholeFile::write(path("no/such/folder/x.xml"), "x");
+        WholeFile::write(missing, "x");
         ADD_FAILURE() << "the write did not fail";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Nelze zapsat soubor %1: No such file or directory")
-                                   .arg(path("no/such/folder/x.xml")));
+#ifdef Q_OS_WIN
+        // The system's own words, which depend on its language.
+        const QString named = QStringLiteral("Nelze zapsat soubor %1: ").arg(QDir::toNativeSeparators(missing));
+        EXPECT_TRUE(e.message().startsWith(named) && e.message().size() > named.size() &&
+                    !e.message().endsWith(QStringLiteral(" failed")))
+            << e.message().toStdString();
+#else
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Nelze zapsat soubor %1: No such file or directory").arg(missing));
+#endif
     }
+    // A write that succeeds replaces the old content and leaves nothing beside it.
+    WholeFile::write(target, "new content");
+    EXPECT_EQ(contentOf(target), "new content");
+    EXPECT_EQ(entries(), QStringList{"saved.xml"});
 }
 
 // A link or a FIFO planted at the name is replaced, never written through; a new
 // file is private, one that existed keeps the mode its owner gave it.
 TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
+#ifdef Q_OS_UNIX
     const QString victim = path("victim");
     put(victim, "the operator's own file");
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
@@ -114,6 +140,21 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(modeOf(path("shared.xml")), 0640);
+#else
+    // Windows has neither FIFOs nor mode bits, and a link needs rights a user
+    // lacks; the replace keeps a file's own attributes (here: hidden).
+    put(path("shared.xml"), "old");
+    const auto attributes = [&] {
+        return GetFileAttributesW(
+            reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path("shared.xml")).utf16()));
+    };
+    ASSERT_TRUE(SetFileAttributesW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path("shared.xml")).utf16()),
+        FILE_ATTRIBUTE_HIDDEN));
+    WholeFile::write(path("shared.xml"), "new");
+    EXPECT_EQ(contentOf(path("shared.xml")), "new");
+    EXPECT_TRUE(attributes() & FILE_ATTRIBUTE_HIDDEN);
+#endif
 
     // A name another writer took is never overwritten when asked so.
     EXPECT_THROW(WholeFile::write(path("shared.xml"), "other", WholeFile::Existing::Keep),
@@ -121,18 +162,27 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     EXPECT_EQ(contentOf(path("shared.xml")), "new");
     WholeFile::write(path("fresh.xm"), "kept", WholeFile::Existing::Keep);
     EXPECT_EQ(contentOf(path("fresh.xm")), "kept");
+#ifdef Q_OS_UNIX
     EXPECT_EQ(entries(),
               (QStringList{"fifo", "fresh.xm", "shared.xml", "temp.xm~", "victim"}));
+#else
+    EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml"}));
+#endif
 }
 
 TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
+#ifdef Q_OS_UNIX
     ASSERT_TRUE(QFile::setPermissions(directory.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                             QFile::ExeOwner | QFile::ReadOther |
                                                             QFile::ExeOther));
+#endif
     PrivateFolder::make(path("history/DEMO-1"));
+    EXPECT_TRUE(QFileInfo(path("history/DEMO-1")).isDir());
+#ifdef Q_OS_UNIX
     EXPECT_EQ(modeOf(path("history")), 0700);
     EXPECT_EQ(modeOf(path("history/DEMO-1")), 0700);
     EXPECT_EQ(modeOf(directory.path()), 0705) << "an existing folder keeps its mode";
+#endif
     put(path("blocker"), "");
     EXPECT_THROW(PrivateFolder::make(path("blocker/x")), Error);
 
@@ -140,11 +190,17 @@ TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
     EXPECT_EQ(AppendFile::open(log, path("konfidor.log"), AppendFile::Start::Append), QString());
     log.write("line\n");
     log.close();
+#ifdef Q_OS_UNIX
     EXPECT_EQ(modeOf(path("konfidor.log")), 0600);
+#endif
     EXPECT_EQ(AppendFile::open(log, path("konfidor.log"), AppendFile::Start::Append), QString());
     log.write("more\n");
     log.close();
     EXPECT_EQ(contentOf(path("konfidor.log")), "line\nmore\n");
+#ifdef Q_OS_UNIX
     EXPECT_EQ(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty),
               QStringLiteral("No such file or directory"));
+#else
+    EXPECT_FALSE(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty).isEmpty());
+#endif
 }
