@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 
 ApplyWaitIndicator::ApplyWaitIndicator() {
     tick_.setInterval(1000);
@@ -22,7 +23,9 @@ void ApplyWaitIndicator::start(const QString& address) {
         return;
     address_ = address.trimmed();
     since_.start();
-    strip_ = new QLabel(window);
+    // A window of its own, just below the sheet's (above it where the screen ends):
+    // the strip covers none of the sheet's controls.
+    strip_ = new QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint);
     strip_->setObjectName(QStringLiteral("ApplyWaitStrip"));
     strip_->setAlignment(Qt::AlignCenter);
     strip_->setAutoFillBackground(true);
@@ -32,8 +35,13 @@ void ApplyWaitIndicator::start(const QString& address) {
     palette.setColor(QPalette::Window, QColor(255, 255, 225));
     palette.setColor(QPalette::WindowText, Qt::black);
     strip_->setPalette(palette);
+    const QRect frame = window->frameGeometry();
     const int height = strip_->fontMetrics().height() + 8;
-    strip_->setGeometry(0, window->height() - height, window->width(), height);
+    QRect place(frame.left(), frame.bottom() + 1, frame.width(), height);
+    if (const QScreen* screen = window->screen();
+        screen && place.bottom() > screen->availableGeometry().bottom())
+        place.moveBottom(frame.top() - 1);
+    strip_->setGeometry(place);
     update();
     strip_->show();
     strip_->raise();

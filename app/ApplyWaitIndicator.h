@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTimer>
 
-// While "Set" waits for the device's answer, a strip at the foot of the sheet's
+// While "Set" waits for the device's answer, a strip just below the sheet's
 // window says so, with the address and the seconds passed, as the wait dialog does
 // for a connection. It changes once a second while shown and costs nothing after.
 class ApplyWaitIndicator : public QObject {

@@ -11,11 +11,13 @@
 #include "link/ConfigurationIdentity.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
+#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/EventDispatch.h"
 #include "platform/components/EventTypes.h"
+#include "platform/files/WholeFile.h"
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
@@ -26,12 +28,12 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -50,8 +52,12 @@ CheckMode::CheckMode(const StartOptions& options)
     dialogs_.setObserver([this](const RecordingDialogs::Record& record) {
         if (record.kind == DialogKind::Error) {
             failed_ = true;
+            if (!errorShown_)
+                firstError_ = record.text;
             errorShown_ = true;
         }
+        if (answer_ && answerText_.isEmpty())
+            answerText_ = record.text;
         report_.messages.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
@@ -73,16 +79,29 @@ CheckMode::~CheckMode() {
 
 namespace {
 
+// The view of a run without a screen, which tells the check mode why an attempt to
+// connect failed.
+class CheckView : public HeadlessView {
+public:
+    using FailureObserver = std::function<void(AttemptFailure)>;
+    CheckView(const StartOptions& options, FailureObserver observer)
+        : HeadlessView(options.address, options.password), observer_(std::move(observer)) {}
+    void focusAfterFailure(AttemptFailure failure) override { observer_(failure); }
+
+private:
+    FailureObserver observer_;
+};
+
 // The program without a screen: its log (and the log file), and the device session
 // with a view that shows nothing. Neither the main window nor the diagnostics window
 // exists; sheets still build their widgets, on the offscreen platform.
 struct HeadlessProgram {
-    explicit HeadlessProgram(const StartOptions& options)
+    HeadlessProgram(const StartOptions& options, CheckView::FailureObserver failures)
         : previousReporter(EntryGuard::setReporter(errorBoxReporter())),
           previousQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed()),
           logFile(options.logFile.isEmpty() ? nullptr
                                             : std::make_unique<LogFile>(log, options.logFile)),
-          view(options.address, options.password), session(options, log, &scriptOwner, &view) {
+          view(options, std::move(failures)), session(options, log, &scriptOwner, &view) {
         // A sheet window that closes must not end the run.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
@@ -98,16 +117,31 @@ struct HeadlessProgram {
     DiagnosticLog log;
     std::unique_ptr<LogFile> logFile;
     QObject scriptOwner;
-    HeadlessView view;
+    CheckView view;
     DeviceSession session;
 };
 
 } // namespace
 
+namespace {
+
+// --timeout: connecting, and then the configuration, each have that long.
+LinkTimings timingsFor(const StartOptions& options) {
+    LinkTimings timings = LinkTimings::current();
+    if (options.checkTimeoutMs > 0)
+        timings.connectWaitMs = timings.socketConnectTimeoutMs = options.checkTimeoutMs;
+    return timings;
+}
+
+} // namespace
+
 int CheckMode::run() {
+    const LinkTimings previousTimings = LinkTimings::replace(timingsFor(options_));
+    const auto timingsBack = qScopeGuard([&] { LinkTimings::replace(previousTimings); });
     // The program is made after the dialogs are installed: the apply code keeps the
     // implementation it was given.
-    HeadlessProgram program(options_);
+    HeadlessProgram program(options_,
+                            [this](AttemptFailure failure) { attemptFailure_ = failure; });
     DeviceSession& session = program.session;
     session_ = &session;
     log_ = &program.log;
@@ -120,17 +154,34 @@ int CheckMode::run() {
             failed_ = true;
         print(CheckRecords::logRecord(record));
     });
-    report_.address = options_.address;
+    // A stored configuration was asked at no address.
+    if (options_.offlineFile.isEmpty()) {
+        report_.address = options_.address;
+        report_.port = options_.port;
+    }
     session.setBuildSheets(!options_.info);
+    // Without a screen, a connection that ended before any sheet was built has no
+    // sheet whose "onDisconnect" could learn of it.
+    session.setDisconnectScriptNeedsSheet(true);
+    session.setConfigurationCheck(
+        [this](const IXMLNode& configuration) { return takeFirstConfiguration(configuration); });
     if (!obtainConfiguration(session))
         return finish(NoConfiguration);
-    if (options_.info)
-        return printInfo(session);
     // Only the report needs it: reading the device's identity parses the received
     // configuration once more, which a plain check has no use for (70 MB more for
     // a 6.2 MB configuration).
     if (options_.json)
         noteDevice(session);
+    if (refusal_) {
+        // No sheet was built for it, so nothing of one has sent anything.
+        OperatorDialogs::current().showError(refusal_->text);
+        report_.noteFailure(refusal_->code, refusal_->text);
+        session.Disconnect();
+        settle();
+        return finish(refusal_->status);
+    }
+    if (options_.info)
+        return printInfo(session);
     session.setApplyAnswerObserver([this](ApplyOutcome outcome) { answer_ = outcome; });
     settle();
     if (!options_.compareFile.isEmpty())
@@ -145,15 +196,29 @@ int CheckMode::run() {
     }
     if (!session.sheets().sheetMatchesDevice()) {
         const DeviceIdentity& device = session.sheets().device();
-        report_.messages.append(
+        const QString text =
             QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion)));
+                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+        report_.messages.append(text);
+        report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
     }
-    session.setApplyReview([this](const std::vector<SettingChange>& changes) {
+    session.setApplyReview([this, &session](const std::vector<SettingChange>& changes) {
+        // What nobody asked to change goes back to the device as it came, or nothing goes:
+        // a value the wire cannot carry (a character Windows-1250 lacks, a line end) would
+        // change a setting the caller never named.
+        if (session.link().connected()) {
+            try {
+                RequireValuesKeptAsSent(session.receivedConfiguration(), options_.settings);
+            } catch (const Error& e) {
+                OperatorDialogs::current().showError(e.message());
+                report_.noteFailure(FailureCode::SettingRefused, e.message());
+                return false;
+            }
+        }
         report_.changes = changes;
         for (const SettingChange& change : changes)
-            print(CheckRecords::changeRecord(change));
+            print(CheckRecords::changeRecord(change, session.secrets()));
         return !options_.diffOnly;
     });
     if (setRequestedSettings(session)) {
@@ -178,8 +243,9 @@ bool CheckMode::setRequestedSettings(DeviceSession& session) {
         EntryGuard::guardEntry([&] {
             try {
                 body();
-            } catch (const Error&) {
+            } catch (const Error& e) {
                 set = false;
+                report_.noteFailure(FailureCode::SettingRefused, e.message());
                 throw;
             }
         });
@@ -214,31 +280,76 @@ void CheckMode::sendRequestedSettings(DeviceSession& session) {
 // The device's identity and every setting of its configuration, named as --set
 // and the change records name them; the sheet is never built.
 int CheckMode::printInfo(DeviceSession& session) {
-    const IXMLNode root = session.receivedConfiguration();
-    const ConfigurationIdentity device = IdentityOf(root);
-    const std::vector<SettingChange> settings = CompareSettings(IXMLNode(), root);
+    infoSettings_ = CompareSettings(IXMLNode(), session.receivedConfiguration());
     session.Disconnect();
     settle();
-    if (!options_.json) {
-        for (const SettingChange& setting : settings)
-            print(QStringLiteral("setting: %1=%2")
-                      .arg(setting.setting,
-                           CheckRecords::escaped(setting.after.value_or(QString()))));
-        return Passed;
+    const SecretSettings& secrets = session.secrets();
+    for (const SettingChange& setting : infoSettings_)
+        print(QStringLiteral("setting: %1=%2")
+                  .arg(setting.setting,
+                       CheckRecords::escaped(
+                           secrets.shown(setting.setting, setting.after.value_or(QString())))));
+    return finish(Passed);
+}
+
+bool CheckMode::takeFirstConfiguration(const IXMLNode& configuration) {
+    // The configuration that came first decides: a new login after "Set" may bring the
+    // serial number the run gave the device, and the backup is of the device as it was.
+    if (std::exchange(firstConfigurationTaken_, true))
+        return true;
+    // A device's configuration without a device type builds no sheet; the loader would
+    // only say that a value could not be converted. A stored file, or a reading, is
+    // the caller's own business.
+    if (options_.offlineFile.isEmpty() && !options_.info &&
+        IdentityOf(configuration).type.isEmpty()) {
+        refusal_ =
+            Refusal{FailureCode::ProtocolError,
+                    QStringLiteral("Zařízení %1 poslalo konfiguraci bez prvku DEVICE s typem "
+                                   "zařízení. Nic nebylo odesláno.")
+                        .arg(options_.address),
+                    NoConfiguration};
+        return false;
     }
-    QJsonObject values;
-    for (const SettingChange& setting : settings)
-        values.insert(setting.setting, setting.after.value_or(QString()));
-    const QJsonObject info{
-        {QStringLiteral("device"), QJsonObject{{QStringLiteral("type"), device.type},
-                                               {QStringLiteral("version"), device.version},
-                                               {QStringLiteral("serial"), device.serial},
-                                               {QStringLiteral("name"), device.name},
-                                               {QStringLiteral("address"), options_.address},
-                                               {QStringLiteral("port"), options_.port}}},
-        {QStringLiteral("settings"), values}};
-    std::fputs(QJsonDocument(info).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    return keepSupportFile(Passed);
+    if (const QString mismatch = identityMismatch(configuration); !mismatch.isEmpty()) {
+        refusal_ = Refusal{FailureCode::WrongDevice, mismatch, Failed};
+        return false;
+    }
+    if (options_.backupFile.isEmpty())
+        return true;
+    try {
+        WholeFile::write(options_.backupFile, session_->receivedBytes());
+    } catch (const Error& e) {
+        refusal_ =
+            Refusal{FailureCode::FileNotWritten,
+                    QStringLiteral("Zálohu konfigurace nelze uložit. %1. Nic nebylo odesláno.")
+                        .arg(e.message()),
+                    Failed};
+        return false;
+    }
+    return true;
+}
+
+QString CheckMode::identityMismatch(const IXMLNode& configuration) const {
+    const ConfigurationIdentity device = IdentityOf(configuration);
+    const bool typeMatches = options_.expectedType.isEmpty() || device.type == options_.expectedType;
+    const bool serialMatches =
+        options_.expectedSerial.isEmpty() || device.serial == options_.expectedSerial;
+    if (typeMatches && serialMatches)
+        return QString();
+    // "typ X, výrobní číslo Y": the device in full, what is expected as far as it was given.
+    const auto described = [](const QString& type, const QString& serial, bool whole) {
+        QStringList parts;
+        if (whole || !type.isEmpty())
+            parts << QStringLiteral("typ %1").arg(type.isEmpty() ? QStringLiteral("(žádný)") : type);
+        if (whole || !serial.isEmpty())
+            parts << QStringLiteral("výrobní číslo %1")
+                         .arg(serial.isEmpty() ? QStringLiteral("(žádné)") : serial);
+        return parts.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
+        .arg(options_.offlineFile.isEmpty() ? options_.address : options_.offlineFile,
+             described(device.type, device.serial, true),
+             described(options_.expectedType, options_.expectedSerial, false));
 }
 
 int CheckMode::keepSupportFile(int status) {
@@ -251,6 +362,7 @@ int CheckMode::keepSupportFile(int status) {
         std::fprintf(stderr, "konfidor: %s\n", e.what());
         report_.messages.append(e.message());
         supportFileFailed_ = true;
+        supportFileError_ = e.message();
         return status == Passed ? Failed : status;
     }
 }
@@ -272,17 +384,30 @@ int CheckMode::finish(int status) {
     }
     if (supportFileFailed_ && report_.exit == Passed)
         report_.exit = Failed;
+    // The failures no earlier step named: how the device answered "Set", an error box,
+    // the support file, in that order.
+    if (answer_ && *answer_ != ApplyOutcome::Applied)
+        report_.noteFailure(*answer_ == ApplyOutcome::PartlyApplied ? FailureCode::PartiallyApplied
+                                                                    : FailureCode::NotConfirmed,
+                            answerText_);
+    if (errorShown_)
+        report_.noteFailure(FailureCode::Error, firstError_);
+    if (supportFileFailed_)
+        report_.noteFailure(FailureCode::FileNotWritten, supportFileError_);
+    if (report_.exit == Passed)
+        report_.code.reset();
+    const SecretSettings& secrets = session_ ? session_->secrets() : SecretSettings::listed();
     if (options_.json)
-        std::fputs(report_.toJson().constData(), stdout);
+        std::fputs((options_.info ? report_.infoJson(infoSettings_, secrets)
+                                  : report_.toJson(secrets))
+                       .constData(),
+                   stdout);
     return report_.exit;
 }
 
 // The device as it first answered: a new login after "Set" may bring another serial.
 void CheckMode::noteDevice(DeviceSession& session) {
-    const ConfigurationIdentity device = IdentityOf(session.receivedConfiguration());
-    report_.type = device.type;
-    report_.version = device.version;
-    report_.serial = device.serial;
+    report_.device = IdentityOf(session.receivedConfiguration());
 }
 
 namespace {
@@ -307,6 +432,7 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     if (const QString problem = loadConfiguration(stored, options_.restoreFile);
         !problem.isEmpty()) {
         OperatorDialogs::current().showError(problem);
+        report_.noteFailure(FailureCode::FileUnusable, problem);
         return NoConfiguration;
     }
     const DeviceIdentity& device = main.sheets().device();
@@ -314,11 +440,29 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     const QByteArray type = Win1250::fromWide(storedDevice.type);
     const QByteArray version = Win1250::fromWide(storedDevice.version);
     if (type != device.DeviceType || version != device.DeviceVersion) {
-        OperatorDialogs::current().showError(
+        const QString text =
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "
                            "%5. Nic nebylo odesláno.")
                 .arg(options_.restoreFile, Win1250::toWide(type), Win1250::toWide(version),
-                     Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion)));
+                     Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+        OperatorDialogs::current().showError(text);
+        report_.noteFailure(FailureCode::FileUnusable, text);
+        main.Disconnect();
+        settle();
+        return Failed;
+    }
+    // Another converter's file would give this one its serial number and its site.
+    const QString deviceSerial = IdentityOf(main.receivedConfiguration()).serial;
+    if (storedDevice.serial != deviceSerial) {
+        const auto serial = [](const QString& text) {
+            return text.isEmpty() ? QStringLiteral("(žádné)") : text;
+        };
+        const QString text =
+            QStringLiteral("Soubor %1 je konfigurace zařízení s výrobním číslem %2, připojené "
+                           "zařízení má výrobní číslo %3. Nic nebylo odesláno.")
+                .arg(options_.restoreFile, serial(storedDevice.serial), serial(deviceSerial));
+        OperatorDialogs::current().showError(text);
+        report_.noteFailure(FailureCode::WrongDevice, text);
         main.Disconnect();
         settle();
         return Failed;
@@ -326,15 +470,17 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     // What goes out differently, for the records and the report alike.
     report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
     try {
-        RequireSendableValues(report_.changes);
+        RequireSendableValues(report_.changes, main.secrets());
+        RequireValuesKeptAsSent(stored.documentElement(), {});
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());
+        report_.noteFailure(FailureCode::SettingRefused, e.message());
         main.Disconnect();
         settle();
         return Failed;
     }
     for (const SettingChange& change : report_.changes)
-        print(CheckRecords::changeRecord(change));
+        print(CheckRecords::changeRecord(change, main.secrets()));
     if (!options_.diffOnly) {
         EntryGuard::guardEntry([&] { main.RestoreConfiguration(options_.restoreFile); });
         settle();
@@ -361,14 +507,26 @@ int CheckMode::compareConfiguration(DeviceSession& session) {
         return NoConfiguration;
     }
     const std::vector<SettingChange> changes = CompareSettings(device, stored.documentElement());
+    // A file for support shows secrets masked: against it every secret would differ.
+    try {
+        RequireNoMasks(changes);
+    } catch (const Error& e) {
+        OperatorDialogs::current().showError(e.message());
+        return NoConfiguration;
+    }
     for (const SettingChange& change : changes)
-        print(CheckRecords::changeRecord(change));
+        print(CheckRecords::changeRecord(change, session.secrets()));
     return changes.empty() ? Passed : Failed;
 }
 
 bool CheckMode::obtainConfiguration(DeviceSession& session) {
-    if (options_.offlineFile.isEmpty())
-        return connectToDevice(session);
+    if (options_.offlineFile.isEmpty()) {
+        const qsizetype dialogsBefore = report_.messages.size();
+        if (connectToDevice(session))
+            return true;
+        noteConnectFailure(session, report_.messages.value(dialogsBefore));
+        return false;
+    }
     try {
         session.LoadOffline(options_.offlineFile);
         return true;
@@ -376,8 +534,45 @@ bool CheckMode::obtainConfiguration(DeviceSession& session) {
         OperatorDialogs::current().showError(e.message());
         // The file did not load when XML_Device stayed empty; a sheet that failed
         // to load still leaves the configuration in hand.
-        return !session.xmlDevice().isEmpty();
+        if (!session.xmlDevice().isEmpty())
+            return true;
+        report_.noteFailure(FailureCode::FileUnusable, e.message());
+        return false;
     }
+}
+
+// `told`: the first dialog of the attempt, which says why when the program noticed.
+void CheckMode::noteConnectFailure(DeviceSession& session, const QString& told) {
+    // The configuration came but could not be taken: the error box says why. One that
+    // does not parse is the device's fault; anything else (it could not be stored) is
+    // the program's error.
+    if (!attemptFailure_ && errorShown_) {
+        if (!session.receivedBytes().isEmpty() && session.receivedConfiguration().isNull())
+            report_.noteFailure(FailureCode::ProtocolError, firstError_);
+        return;
+    }
+    DeviceLink& link = session.link();
+    const ClientSocket* socket = link.clientSocket();
+    FailureCode code = FailureCode::Timeout;
+    QString text = told;
+    if (attemptFailure_) {
+        code = *attemptFailure_ == AttemptFailure::WrongPassword ? FailureCode::WrongPassword
+                                                                  : FailureCode::Unreachable;
+    } else if (link.droppedOverlongInput()) {
+        // The link's notice says what the device sent without end.
+        code = FailureCode::ProtocolError;
+    } else if (link.connected()) {
+        // Connected, and the configuration did not come in time.
+        text = QStringLiteral("Zařízení neposlalo svou konfiguraci do %1 s.")
+                   .arg(LinkTimings::current().connectWaitMs / 1000.0);
+        session.Disconnect();
+        settle();
+    } else if (socket && !socket->closedHere()) {
+        code = FailureCode::ConnectionLost;
+        text = QStringLiteral("Zařízení ukončilo spojení dřív, než poslalo svou konfiguraci.");
+    }
+    // Otherwise the program closed a connection that fell silent; its notice says so.
+    report_.noteFailure(code, text);
 }
 
 // Logs in as "Připojit" does and waits until the device's configuration has built
@@ -456,7 +651,7 @@ void CheckMode::stayConnected(DeviceSession& session) {
 QStringList CheckMode::widgetRecords(DeviceSession& session) {
     QStringList records;
     for (const TSheetComponent& entry : session.sheets().registry().Entries())
-        records.append(CheckRecords::widgetRecord(entry));
+        records.append(CheckRecords::widgetRecord(entry, session.secrets()));
     return records;
 }
 

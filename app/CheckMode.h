@@ -3,6 +3,7 @@
 #include "app/CheckReport.h"
 #include "app/StartOptions.h"
 #include "diagnostics/log/CoalescedCall.h"
+#include "link/LinkHost.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "sheets/ApplyOutcome.h"
 
@@ -10,9 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class DeviceSession;
 class DiagnosticLog;
+class IXMLNode;
 
 // The headless mode: the whole program without a screen, for sheet authors and
 // automation. It obtains the device configuration (a stored file or a live
@@ -50,6 +53,14 @@ private:
     // The exit status, with the JSON report printed when one was asked for.
     int finish(int status);
     int printInfo(DeviceSession& session);
+    // Takes the configuration that came first before a sheet is built: whether it names
+    // a device type at all, is the device the command line expects (--expect-type,
+    // --expect-serial), and its backup (--backup) written. Says why not in refusal_.
+    bool takeFirstConfiguration(const IXMLNode& configuration);
+    // Why the device is not the one expected; empty when it is (or nobody asked).
+    QString identityMismatch(const IXMLNode& configuration) const;
+    // Why a connection brought no configuration, as the report codes it.
+    void noteConnectFailure(DeviceSession& session, const QString& told);
     // --support-file: written however the run ends, so that automation can attach it
     // to a failed one; a file that cannot be written fails a run that passed.
     int keepSupportFile(int status);
@@ -69,10 +80,28 @@ private:
     DeviceSession* session_ = nullptr;
     const DiagnosticLog* log_ = nullptr;
     bool supportFileFailed_ = false;
-    // An error box was shown.
+    QString supportFileError_;
+    // An error box was shown; the first one's text.
     bool errorShown_ = false;
-    // How the device answered the last document "Set" sent.
+    QString firstError_;
+    // The text of the last dialog, whatever its kind.
+    QString lastDialog_;
+    // Why the first configuration was refused before a sheet was built (another device,
+    // a backup that could not be written); none while it was not.
+    struct Refusal {
+        FailureCode code;
+        QString text;
+        int status;
+    };
+    std::optional<Refusal> refusal_;
+    bool firstConfigurationTaken_ = false;
+    // How the last connection attempt failed, as the session's view was told.
+    std::optional<AttemptFailure> attemptFailure_;
+    // --info: every setting of the configuration, for the report.
+    std::vector<SettingChange> infoSettings_;
+    // How the device answered the last document "Set" sent, and the first dialog after.
     std::optional<ApplyOutcome> answer_;
+    QString answerText_;
     CheckReport report_;
     // Records leave in one write per turn of the message loop, not one per record: a
     // device flooding the link gives thousands of records per read.

@@ -1,11 +1,14 @@
 #include "app/CheckRecords.h"
 
 #include "diagnostics/log/LogEntryFormat.h"
+#include "link/SecretSettings.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"
 #include "platform/xml/IXMLNode.h"
+#include "sheets/SheetGrammar.h"
 #include "sheets/SheetLogColours.h"
+#include "sheets/XMLPath.h"
 
 #include <QStringList>
 
@@ -91,23 +94,33 @@ QString dialogRecord(const RecordingDialogs::Record& record) {
              record.answer == DialogAnswer::Yes ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
-QString widgetRecord(const TSheetComponent& entry) {
+QString widgetRecord(const TSheetComponent& entry, const SecretSettings& secrets) {
     const QString name = Win1250::toWide(entry.Component->Name());
+    // The property a binding to a secret setting loads.
+    QByteArray secretProperty;
+    if (const Variant binding = entry.Node.attribute(QLatin1String(SheetGrammar::BindingAttribute));
+        !binding.isNull()) {
+        const XMLPathParts path = SplitXMLPath(binding.toText());
+        if (secrets.isSecret(Win1250::toWide(path.NodeName), Win1250::toWide(path.AttributeName)))
+            secretProperty = path.PropertyName;
+    }
     QStringList fields{
         QStringLiteral("widget:"), QString::fromLatin1(entry.Component->metaObject()->className()),
         name.isEmpty() ? QStringLiteral("-") : escaped(name), escaped(elementPath(entry.Node))};
     for (const char* property : {"Caption", "Text", "ItemIndex", "Value", "Enabled", "Visible"}) {
         if (!IsPublishedProp(entry.Component, property))
             continue;
-        const Variant value = GetPropValue(entry.Component, property, true);
-        fields.append(QString::fromLatin1(property) + u'=' + propertyValue(value.toWideText()));
+        const QString value = secretProperty == property
+                                  ? SecretSettings::Mask
+                                  : GetPropValue(entry.Component, property, true).toWideText();
+        fields.append(QString::fromLatin1(property) + u'=' + propertyValue(value));
     }
     return fields.join(u' ');
 }
 
-QString changeRecord(const SettingChange& change) {
-    const auto value = [](const std::optional<QString>& v) {
-        return v ? propertyValue(*v) : QStringLiteral("(none)");
+QString changeRecord(const SettingChange& change, const SecretSettings& secrets) {
+    const auto value = [&](const std::optional<QString>& v) {
+        return v ? propertyValue(secrets.shown(change.setting, *v)) : QStringLiteral("(none)");
     };
     return QStringLiteral("change: %1 %2 -> %3")
         .arg(escaped(change.setting), value(change.before), value(change.after));

@@ -9,6 +9,8 @@
 
 // The one-line records the headless check mode prints, free of times so that two
 // runs compare with diff.
+class SecretSettings;
+
 namespace CheckRecords {
 
 // A backslash, a carriage return and a line feed written as "\\", "\r" and "\n",
@@ -28,11 +30,12 @@ QString dialogRecord(const RecordingDialogs::Record& record);
 
 // The widget's class, its name ("-" when empty), its element path and the
 // properties Caption, Text, ItemIndex, Value, Enabled and Visible it publishes.
-QString widgetRecord(const TSheetComponent& entry);
+// A property bound to a setting that holds a secret shows the mask.
+QString widgetRecord(const TSheetComponent& entry, const SecretSettings& secrets);
 
 // "change: NODE.attribute BEFORE -> AFTER", the values as property values are
-// written, "(none)" for an attribute that is not there.
-QString changeRecord(const SettingChange& change);
+// written, "(none)" for an attribute that is not there, the mask for a secret.
+QString changeRecord(const SettingChange& change, const SecretSettings& secrets);
 
 // A red entry or an "E" entry: the check fails.
 bool isFailure(const DiagnosticLog::Record& record);

@@ -1,5 +1,7 @@
 #include "app/CheckReport.h"
 
+#include "link/SecretSettings.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,14 @@ namespace {
 
 QJsonValue optionalText(const std::optional<QString>& text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue textOrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QByteArray line(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 } // namespace
@@ -30,24 +40,56 @@ QString CheckReport::resultName(Result result) {
     return QStringLiteral("failed");
 }
 
-QByteArray CheckReport::toJson() const {
-    QJsonObject device{{QStringLiteral("address"), address}};
-    for (const auto& [name, value] : {std::pair{"type", type}, std::pair{"version", version},
-                                      std::pair{"serial", serial}}) {
-        if (!value.isEmpty())
-            device.insert(QLatin1String(name), value);
-    }
+void CheckReport::noteFailure(FailureCode failure, const QString& text) {
+    if (code)
+        return;
+    code = failure;
+    message = text;
+}
+
+namespace {
+
+// What both reports share: who the device is, the dialogs, how the run ended.
+QJsonObject commonPart(const CheckReport& report) {
+    const QJsonObject device{
+        {QStringLiteral("address"), optionalText(report.address)},
+        {QStringLiteral("port"), report.port ? QJsonValue(*report.port) : QJsonValue()},
+        {QStringLiteral("type"), textOrNull(report.device.type)},
+        {QStringLiteral("version"), textOrNull(report.device.version)},
+        {QStringLiteral("serial"), textOrNull(report.device.serial)},
+        {QStringLiteral("name"), textOrNull(report.device.name)}};
+    return QJsonObject{
+        {QStringLiteral("device"), device},
+        {QStringLiteral("messages"), QJsonArray::fromStringList(report.messages)},
+        {QStringLiteral("exit"), report.exit},
+        {QStringLiteral("code"),
+         report.code ? QJsonValue(FailureCodeName(*report.code)) : QJsonValue()},
+        {QStringLiteral("message"), report.code ? QJsonValue(report.message) : QJsonValue()}};
+}
+
+} // namespace
+
+QByteArray CheckReport::toJson(const SecretSettings& secrets) const {
     QJsonArray changeList;
     for (const SettingChange& change : changes)
-        changeList.append(QJsonObject{{QStringLiteral("setting"), change.setting},
-                                      {QStringLiteral("before"), optionalText(change.before)},
-                                      {QStringLiteral("after"), optionalText(change.after)}});
-    const QJsonObject report{{QStringLiteral("device"), device},
-                             {QStringLiteral("changes"), changeList},
-                             {QStringLiteral("result"), resultName(result)},
-                             {QStringLiteral("messages"), QJsonArray::fromStringList(messages)},
-                             {QStringLiteral("exit"), exit}};
-    return QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
+        changeList.append(QJsonObject{
+            {QStringLiteral("setting"), change.setting},
+            {QStringLiteral("before"), optionalText(secrets.shown(change.setting, change.before))},
+            {QStringLiteral("after"), optionalText(secrets.shown(change.setting, change.after))}});
+    QJsonObject report = commonPart(*this);
+    report.insert(QStringLiteral("changes"), changeList);
+    report.insert(QStringLiteral("result"), resultName(result));
+    return line(report);
+}
+
+QByteArray CheckReport::infoJson(const std::vector<SettingChange>& settings,
+                                 const SecretSettings& secrets) const {
+    QJsonObject values;
+    for (const SettingChange& setting : settings)
+        values.insert(setting.setting, optionalText(secrets.shown(setting.setting, setting.after)));
+    QJsonObject report = commonPart(*this);
+    report.insert(QStringLiteral("settings"), values);
+    return line(report);
 }
 
 CheckReport::Result CheckReport::resultOf(ApplyOutcome outcome) {

@@ -1,35 +1,53 @@
 #pragma once
 
+#include "app/FailureCodes.h"
+#include "link/ConfigurationIdentity.h"
 #include "sheets/ApplyOutcome.h"
 #include "sheets/SettingChanges.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+class SecretSettings;
+
 // The headless mode's one JSON object for automation (--json): the device, the
-// settings "Set" changed or would change, how it ended, every dialog text in order
-// and the exit status. Never holds the password.
+// settings "Set" changed or would change (or with --info every setting), how it ended,
+// every dialog text in order, the exit status, and for a failed run a code from one
+// list with the message that told why. A run that failed has the same keys as one that
+// passed. Never holds the password, nor the value of a setting that holds a
+// secret.
 struct CheckReport {
     enum class Result { Unchanged, Applied, PartiallyApplied, NotConfirmed, DryRun, Failed };
     // The result of a run whose "Set" the device answered so.
     static Result resultOf(ApplyOutcome outcome);
 
-    // As the device's DEVICE element gives them; empty when unknown.
-    QString type;
-    QString version;
-    QString serial;
-    // As given on the command line.
-    QString address;
+    // As the device's configuration names it; an empty part is unknown (null).
+    ConfigurationIdentity device;
+    // As given on the command line; none when no device was asked (--offline).
+    std::optional<QString> address;
+    std::optional<quint16> port;
     std::vector<SettingChange> changes;
     Result result = Result::Unchanged;
     QStringList messages;
     int exit = 0;
+    // Why the run failed and the message that said so; none for a run that passed.
+    std::optional<FailureCode> code;
+    QString message;
 
-    // {"device": {...}, "changes": [{"setting", "before", "after"}], "result",
-    // "messages", "exit"}, on one line, UTF-8; a value the device lacked is null.
-    QByteArray toJson() const;
+    // The first failure of a run is the one it reports; later ones follow from it.
+    void noteFailure(FailureCode failure, const QString& text);
+
+    // {"device": {"address", "port", "type", "version", "serial", "name"}, "changes":
+    // [{"setting", "before", "after"}], "result", "messages", "exit", "code", "message"},
+    // on one line, UTF-8; what is unknown or absent is null, a secret value masked.
+    QByteArray toJson(const SecretSettings& secrets) const;
+    // --info: {"device", "settings": {NODE.attribute: value}, "messages", "exit", "code",
+    // "message"}; the settings empty when no configuration came.
+    QByteArray infoJson(const std::vector<SettingChange>& settings,
+                        const SecretSettings& secrets) const;
 
     static QString resultName(Result result);
 };

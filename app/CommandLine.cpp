@@ -91,9 +91,23 @@ const KnownOption Options[] = {
      "nothing without a password and never changes anything.",
      Scan},
     {"timeout", "seconds",
-     "With --scan: how long each address has to connect and to answer "
-     "(default 2).",
-     Scan},
+     "With --scan: how long each address has to connect, and then to give each answer, "
+     "counted from the question (0.1 to 60, default 2). With --check: how long the device has "
+     "to connect, and then to send its configuration (default: 30 to connect, and the device "
+     "falls silent after 10).",
+     Scan | Check},
+    {"expect-type", "type",
+     "With --check: the device type the device must report (DEVICE type); another device is "
+     "sent nothing and the run fails (status 2).",
+     Check},
+    {"expect-serial", "serial",
+     "With --check: the serial number the device must report (DEVICE serial); another device "
+     "is sent nothing and the run fails (status 2).",
+     Check},
+    {"backup", "file",
+     "With --check and a device: write the configuration the device sent first to this file "
+     "(private) before anything is sent; a run that cannot write it sends nothing (status 2).",
+     Check},
     {"support-file", "file",
      "With --check: at the end write one file for support (version, platform, both logs, the "
      "configuration received, the documents sent, the sheet, the changes; no password).",
@@ -172,6 +186,19 @@ qsizetype choiceOf(const QString& option, const QString& value, const QStringLis
     return index;
 }
 
+// Seconds with a fraction, as milliseconds.
+int millisecondsOf(const QString& option, const QString& value, double least, double most) {
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    // Written so that "nan" fails too.
+    if (!ok || !(seconds >= least && seconds <= most))
+        throw Error(QStringLiteral("Invalid value for --%1: %2 (%3 to %4)")
+                        .arg(option, value)
+                        .arg(least)
+                        .arg(most));
+    return int(seconds * 1000);
+}
+
 int numberOf(const QString& option, const QString& value, int least, int most) {
     bool ok = false;
     const int number = value.toInt(&ok);
@@ -218,6 +245,17 @@ void refuseOutOfMode(const Parser& parsed, Mode mode) {
     }
 }
 
+// Options whose value says what kind of run this is. Empty (a script's unset
+// variable), each would quietly make another kind: the windowed program instead of a
+// scan or a preview, a connection instead of a stored file, a plain check instead of
+// a comparison or a restore.
+void refuseEmptyKindOfRun(const Parser& parsed) {
+    for (const char* name : {"scan", "preview", "offline", "compare", "restore"}) {
+        if (parsed.isSet(name) && parsed.value(name).trimmed().isEmpty())
+            throw Error(QStringLiteral("--%1 needs a value").arg(QLatin1String(name)));
+    }
+}
+
 // Returns whether a password was given (an option or the environment), not pre-filled.
 bool readPassword(const Parser& parsed, StartOptions& options) {
     if (parsed.isSet("password") && parsed.isSet("password-file"))
@@ -246,6 +284,15 @@ void readLint(const Parser& parsed, StartOptions& options) {
 }
 
 void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions& options) {
+    for (const auto& [name, expected] : {std::pair{"expect-type", &options.expectedType},
+                                         std::pair{"expect-serial", &options.expectedSerial}}) {
+        *expected = parsed.value(name);
+        if (parsed.isSet(name) && expected->isEmpty())
+            throw Error(QStringLiteral("Invalid value for --%1: empty").arg(QLatin1String(name)));
+    }
+    if (parsed.isSet("timeout"))
+        options.checkTimeoutMs =
+            millisecondsOf(QStringLiteral("timeout"), parsed.value("timeout"), 0.1, 600);
     options.compareFile = parsed.value("compare");
     options.diffOnly = parsed.isSet("diff");
     options.restoreFile = parsed.value("restore");
@@ -261,8 +308,14 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     options.json = parsed.isSet("json");
     options.info = parsed.isSet("info");
     options.supportFile = parsed.value("support-file");
+    options.backupFile = parsed.value("backup");
+    if (parsed.isSet("backup") && (options.backupFile.isEmpty() || !options.offlineFile.isEmpty()))
+        throw Error(QStringLiteral("--backup needs a file name and a device (--address)"));
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
+    // Without a screen nobody sees the pre-filled address: a run never connects to it.
+    if (!parsed.isSet("address") && parsed.value("offline").isEmpty())
+        throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
 }
 
 } // namespace
@@ -273,14 +326,56 @@ bool isDebugSwitch(const QString& parameter) {
     return QStringView(parameter).mid(1).compare(u"/debug", Qt::CaseInsensitive) == 0;
 }
 
+int qtOptionLength(const QStringList& arguments, qsizetype index) {
+    // Those that take a value, then those that stand alone.
+    static const QStringList withValue{
+        QStringLiteral("style"),         QStringLiteral("stylesheet"),
+        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"),   QStringLiteral("session"),
+        QStringLiteral("display"),       QStringLiteral("geometry"),
+        QStringLiteral("title"),         QStringLiteral("name"),
+        QStringLiteral("visual"),        QStringLiteral("ncols"),
+        QStringLiteral("cmap"),          QStringLiteral("dialogs")};
+    static const QStringList alone{QStringLiteral("reverse"),  QStringLiteral("widgetcount"),
+                                   QStringLiteral("testability"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"),   QStringLiteral("sync")};
+    const QString& argument = arguments[index];
+    if (!argument.startsWith(u'-'))
+        return 0;
+    const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    if (alone.contains(name))
+        return 1;
+    if (withValue.contains(name))
+        return index + 1 < arguments.size() ? 2 : 0;
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals > 0 && (withValue.contains(name.left(equals)) ||
+                       name.left(equals) == QStringLiteral("qmljsdebugger")))
+        return 1;
+    return 0;
+}
+
 StartOptions parse(const QStringList& arguments) {
     StartOptions options;
     QStringList forParser;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (i > 0 && isDebugSwitch(arguments[i]))
+        if (i > 0 && isDebugSwitch(arguments[i])) {
             options.debugSwitch = true;
-        else
+            continue;
+        }
+        const int qtOption = i > 0 ? qtOptionLength(arguments, i) : 0;
+        if (qtOption == 0) {
             forParser.append(arguments[i]);
+            continue;
+        }
+        const QString& option = arguments[i];
+        const QString bare = option.mid(option.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (bare == QStringLiteral("style"))
+            options.qtStyle = arguments[i + 1];
+        else if (bare.startsWith(QStringLiteral("style=")))
+            options.qtStyle = bare.mid(6);
+        i += qtOption - 1;
     }
 
     Parser parsed;
@@ -326,10 +421,14 @@ StartOptions parse(const QStringList& arguments) {
         throw Error(QStringLiteral("unknown options: %1")
                         .arg(options.ignoredOptions.join(QStringLiteral(", "))));
     refuseOutOfMode(parsed, mode);
+    refuseEmptyKindOfRun(parsed);
 
     options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
-    if (parsed.isSet("address"))
+    if (parsed.isSet("address")) {
         options.address = parsed.value("address");
+        if (options.address.trimmed().isEmpty())
+            throw Error(QStringLiteral("Invalid value for --address: empty"));
+    }
     const bool passwordGiven = readPassword(parsed, options);
     if (parsed.isSet("port"))
         options.port =
@@ -347,14 +446,9 @@ StartOptions parse(const QStringList& arguments) {
     if (mode == Scan) {
         options.scanRange = parsed.value("scan");
         options.json = parsed.isSet("json");
-        if (parsed.isSet("timeout")) {
-            bool ok = false;
-            const double seconds = parsed.value("timeout").toDouble(&ok);
-            if (!ok || seconds < 0.1 || seconds > 60)
-                throw Error(QStringLiteral("Invalid value for --timeout: %1 (0.1 to 60)")
-                                .arg(parsed.value("timeout")));
-            options.scanTimeoutMs = int(seconds * 1000);
-        }
+        if (parsed.isSet("timeout"))
+            options.scanTimeoutMs =
+                millisecondsOf(QStringLiteral("timeout"), parsed.value("timeout"), 0.1, 60);
         // Only a password given on purpose logs in: the pre-filled one never does.
         if (passwordGiven)
             options.scanPassword = options.password;

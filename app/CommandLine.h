@@ -11,9 +11,15 @@ namespace CommandLine {
 // case ignored ("//debug", "-/DEBUG"). The bare "/debug" and "-debug" are no switch.
 bool isDebugSwitch(const QString& parameter);
 
+// How many arguments, from `index` on, are one of Qt's own options, which the
+// application object takes (-style NAME, -style=NAME, -stylesheet FILE, -platform
+// NAME, -reverse, -qwindowgeometry GEOMETRY, ...; with two dashes too): 1 or 2, or 0
+// for an argument that is none.
+int qtOptionLength(const QStringList& arguments, qsizetype index);
+
 // Reads the program's arguments (the program name first). The switch forms above are
 // taken out before the option parser sees them, as the parser would take "-/debug" for
-// an option. Raises Error for a missing or invalid option value.
+// an option; so are Qt's own options, which it would read as bundled letters. Raises Error for a missing or invalid option value.
 StartOptions parse(const QStringList& arguments);
 
 } // namespace CommandLine

@@ -1,20 +1,18 @@
 #include "app/PasswordSource.h"
 
 #include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFile.h"
-
-#include <QFile>
 
 namespace PasswordSource {
 
 QString fromFile(const QString& fileName) {
     if (const QString open = PrivateFile::openToOthers(fileName); !open.isEmpty())
         throw Error(QStringLiteral("The password file %1 %2").arg(fileName, open));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot read the password file %1: %2").arg(fileName, file.errorString()));
-    QByteArray line = file.readLine();
+    // A password is a line; a file far larger, or no file at all, is a mistake.
+    constexpr qint64 MaxPasswordFileBytes = 64 * 1024;
+    QByteArray line = readBoundedRegularFile(fileName, MaxPasswordFileBytes);
+    line.truncate(line.indexOf('\n') < 0 ? line.size() : line.indexOf('\n') + 1);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);

@@ -9,11 +9,14 @@
 #include "app/session/DeviceSession.h"
 #include "diagnostics/TfDebug.h"
 #include "link/ConfigurationIdentity.h"
+#include "link/DeviceAddress.h"
+#include "link/DeviceLink.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/Form.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -42,15 +45,33 @@ Program::Program(const StartOptions& options)
             [this](const QString& address) { rememberDevice(address); });
 }
 
-void Program::rememberDevice(const QString& address) {
+void Program::rememberDevice(const QString& typed) {
     const ConfigurationIdentity device = IdentityOf(session_->receivedConfiguration());
+    // Kept as the field takes it back: with the port where it is not the device's usual
+    // one, however it was given (in the field, or by --port).
+    const DeviceAddress where = ParseDeviceAddress(typed.trimmed(), session_->link().port());
+    const QString host = where.host.contains(u':') ? u'[' + where.host + u']' : where.host;
+    const QString address =
+        where.port == DeviceLink::DefaultPort ? host : host + u':' + QString::number(where.port);
     try {
-        recentDevices_->remember({address.trimmed(), device.type, device.version, device.serial,
+        recentDevices_->remember({address, device.type, device.version, device.serial,
                                   device.name, QDateTime::currentDateTimeUtc()});
     } catch (const Error& e) {
         log_.LogError(QStringLiteral("Seznam zarizeni nelze ulozit: %1").arg(e.message()));
     }
     addressCompletion_->refresh();
+}
+
+void Program::endOnRequest() {
+    endRequested_ = true;
+    EntryGuard::guardEntry([this] {
+        // First: the disconnection script that closing runs may still wait for an answer.
+        session_->keepDraftIfEdited();
+        fMain_->Close();
+    });
+    // Every loop ends, a sheet shown modally included, also one that runs before the
+    // program's own loop has started (a sheet loaded from the command line).
+    QCoreApplication::exit(0);
 }
 
 // The session goes first: its link may still reach the windows while it closes its

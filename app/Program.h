@@ -34,9 +34,16 @@ public:
     TfWaitDialog& fWaitDialog() const { return *fWaitDialog_; }
     RecentDevices& recentDevices() const { return *recentDevices_; }
 
+    // The system asks the program to end (a logout): edits nobody sent are kept as a
+    // draft, the main window closes as the operator would close it, and every event
+    // loop ends.
+    void endOnRequest();
+    // The program was asked to end: its loop must not start (again).
+    bool endRequested() const { return endRequested_; }
+
 private:
     // A device sent its configuration: it heads the recent devices.
-    void rememberDevice(const QString& address);
+    void rememberDevice(const QString& typed);
 
 private:
     EntryGuard::Reporter previousReporter_;
@@ -50,4 +57,5 @@ private:
     std::unique_ptr<DebugShortcut> shortcut_;
     std::unique_ptr<RecentDevices> recentDevices_;
     AddressCompletion* addressCompletion_ = nullptr;
+    bool endRequested_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/ScanMode.h"
 
+#include "app/CheckRecords.h"
 #include "link/AddressRange.h"
 #include "link/DeviceScan.h"
 #include "platform/Win1250.h"
@@ -30,6 +31,7 @@ QString jsonLine(const ScanResult& result) {
                              {QStringLiteral("type"), textOrNull(result.identity.type)},
                              {QStringLiteral("version"), textOrNull(result.identity.version)},
                              {QStringLiteral("serial"), textOrNull(result.identity.serial)},
+                             {QStringLiteral("name"), textOrNull(result.identity.name)},
                              {QStringLiteral("error"), textOrNull(result.error)}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
 }
@@ -47,8 +49,28 @@ QString tableLine(const QString& address, const QString& port, const QString& ty
            u'\n';
 }
 
-QString orDash(const QString& text) {
-    return text.isEmpty() ? QStringLiteral("-") : text;
+// What a device or a service said, fit for one cell of the table: escaped as the
+// check mode's records are (a backslash, CR and LF), and every other character that
+// does not print or that some readers take for a line end (a tab, a terminal's
+// escape, U+0085, U+2028) as \t, \xHH or \u{HHHH}, so that no serial number can
+// start a row of its own.
+QString cell(const QString& text) {
+    if (text.isEmpty())
+        return QStringLiteral("-");
+    QString cellText;
+    for (const char32_t c : CheckRecords::escaped(text).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (QChar::isPrint(c) && category != QChar::Separator_Line &&
+            category != QChar::Separator_Paragraph)
+            cellText += QString::fromUcs4(&c, 1);
+        else if (c == U'\t')
+            cellText += QStringLiteral("\\t");
+        else if (c < 0x100)
+            cellText += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else
+            cellText += QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
+    return cellText;
 }
 
 } // namespace
@@ -87,8 +109,9 @@ int ScanMode::run(const StartOptions& options) {
                   QStringLiteral("VERSION"), QStringLiteral("SERIAL"), QStringLiteral("NOTE"));
     for (const ScanResult& result : results)
         table += tableLine(result.address, QString::number(result.port),
-                           orDash(result.identity.type), orDash(result.identity.version),
-                           orDash(result.identity.serial), result.error);
+                           cell(result.identity.type), cell(result.identity.version),
+                           cell(result.identity.serial),
+                           result.error.isEmpty() ? QString() : cell(result.error));
     const auto converters =
         std::count_if(results.begin(), results.end(), [](const ScanResult& r) { return r.found; });
     table +=

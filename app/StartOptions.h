@@ -18,6 +18,8 @@ struct StartOptions {
     Action action = Action::Run;
     // Show the diagnostics window whenever the main window is shown.
     bool debugSwitch = false;
+    // The style Qt's own -style option names; empty: the program's own (Fusion).
+    QString qtStyle;
     QString address = QString::fromLatin1(DefaultAddress);
     QString password = QString::fromLatin1(DefaultPassword);
     quint16 port = 9999;
@@ -43,6 +45,9 @@ struct StartOptions {
     QString sheetFile;
     // With --check: the file for support written at the end; empty: none.
     QString supportFile;
+    // With --check and a device: where the configuration the device sent first is kept
+    // before anything is sent; empty: nowhere.
+    QString backupFile;
     // The text --help prints.
     QString helpText;
     // Options nobody understands; the program names them and goes on.
@@ -82,6 +87,13 @@ struct StartOptions {
     QList<SettingRequest> settings;
     // Headless: one JSON report at the end instead of the records.
     bool json = false;
+    // With check: who the device must say it is before anything can be sent to it;
+    // empty: any type, any serial number.
+    QString expectedType;
+    QString expectedSerial;
+    // With check: how long the device has to connect, and then to send its
+    // configuration; 0: the link's own waits.
+    int checkTimeoutMs = 0;
     // The answer to every Yes/No question in the headless mode.
     bool answerYes = false;
     // Seconds the headless mode keeps a live connection open after the steps.

@@ -4,6 +4,7 @@
 #include "app/TPanel.h"
 #include "app/TfWaitDialog.h"
 #include "app/session/DeviceSession.h"
+#include "app/session/NoSheetReport.h"
 #include "app/support/SupportFile.h"
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/TfDebug.h"
@@ -12,6 +13,7 @@
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Cursors.h"
 #include "platform/widgets/Edit.h"
@@ -19,10 +21,12 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -91,6 +95,7 @@ void TfMain::buildLayout(const StartOptions& options) {
     // Typing stops at ten characters; the password is shown in clear.
     ePassword_->SetMaxLength(10);
     ePassword_->SetPasswordChar(0);
+    Accessibility::markPassword(ePassword_->Editor());
     ePassword_->SetTabOrder(1);
 
     bClose_ = place<TButton>(this, this, "bClose", {136, 88, 113, 25});
@@ -100,6 +105,7 @@ void TfMain::buildLayout(const StartOptions& options) {
 
     BindEvent(this, "OnShow", FindPublishedMethod(this, "FormShow"));
     BindEvent(this, "OnClose", FindPublishedMethod(this, "FormClose"));
+    UseProgramFont();
 }
 
 void TfMain::attachWindows(TfDebug* debugWindow, TfWaitDialog* waitDialog) {
@@ -148,6 +154,8 @@ void TfMain::saveSupportFile() {
         return;
     WriteSupportFile(file, CollectSupportContents(session_, log_));
     log_.LogInfo(QStringLiteral("Soubor pro podporu ulozen do %1").arg(file));
+    OperatorDialogs::current().showNotice(
+        QStringLiteral("Soubor pro podporu byl uložen:\n%1").arg(QDir::toNativeSeparators(file)));
 }
 
 void TfMain::FormShow(QObject*) {
@@ -259,6 +267,29 @@ void TfMain::applyWaitChanged(bool waiting) {
         applyWait_->start(addressText());
     else
         applyWait_->stop();
+}
+
+// The wait is over: the operator reads why over the connection window, and the
+// connection ends.
+bool TfMain::noSheetForDevice(const NoSheetReport& report) {
+    closeWaitDialog();
+    showMainWindow();
+    OperatorDialogs::current().showNotice(report.message());
+    return false;
+}
+
+// Told once the handler that kept the draft (a disconnection, a sheet's end) is over,
+// so that the message does not stand in the middle of it.
+void TfMain::draftKept(const QString& file) {
+    QTimer::singleShot(0, this, [file] {
+        EntryGuard::guardEntry([&file] {
+            OperatorDialogs::current().showNotice(
+                QStringLiteral("Neodeslané změny byly uloženy jako koncept:\n%1\n\nDo listu je "
+                               "vrátí okno diagnostiky (Ctrl+Alt+D), stránka Změny, tlačítko "
+                               "Načíst ze souboru….")
+                    .arg(QDir::toNativeSeparators(file)));
+        });
+    });
 }
 
 void TfMain::changesMayHaveChanged() {

@@ -56,6 +56,8 @@ public:
     void changesMayHaveChanged() override;
     void focusAfterFailure(AttemptFailure failure) override;
     void applyWaitChanged(bool waiting) override;
+    bool noSheetForDevice(const NoSheetReport& report) override;
+    void draftKept(const QString& file) override;
 
     // The controls, named as in the layout.
     TButton* Button3() const { return button3_; }

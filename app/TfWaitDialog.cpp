@@ -39,7 +39,10 @@ TfWaitDialog::TfWaitDialog(std::function<void()> cancelConnect, TComponent* owne
     button1_->SetCaption(Win1250::fromWide(u"Zrušit"));
     button1_->SetBounds(104, 48, 75, 25);
     button1_->SetTabOrder(0);
+    // Esc leaves the dialog as "Zrušit" does.
+    button1_->SetCancel(true);
     BindEvent(button1_, "OnClick", FindPublishedMethod(this, "Button1Click"));
+    UseProgramFont();
 }
 
 void TfWaitDialog::showProgress() {

@@ -9,6 +9,7 @@
 #include "platform/EntryGuard.h"
 #include "platform/console/Console.h"
 #include "platform/Error.h"
+#include "platform/TerminationRequests.h"
 #include "platform/dialogs/QtTranslations.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "sheets/SheetClasses.h"
@@ -17,6 +18,7 @@
 #include "app/recent/RecentDevices.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,11 +45,17 @@ int main(int argc, char** argv) {
     } catch (const Error& e) {
         Console::attachToCaller();
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
-        // The headless modes' status for "nothing was checked": automation tells a
-        // wrong command line from a device that failed, or from a sheet with warnings.
+        // The modes' status for "nothing was checked": automation tells a wrong
+        // command line from a device that failed, or from a sheet with warnings.
         if (arguments.contains(QStringLiteral("--lint")))
             return LintMode::Usage;
-        return arguments.contains(QStringLiteral("--check")) ? CheckMode::NoConfiguration : 1;
+        const bool modeAsked =
+            std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+                return argument == QLatin1String("--check") ||
+                       argument.section(u'=', 0, 0) == QLatin1String("--scan") ||
+                       argument.section(u'=', 0, 0) == QLatin1String("--preview");
+            });
+        return modeAsked ? CheckMode::NoConfiguration : 1;
     }
     if (usesConsole(options))
         Console::attachToCaller();
@@ -97,7 +105,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KONFIDOR_VERSION));
     QtTranslations::installCzech(app);
-    SetUpApplicationStyle(app);
+    SetUpApplicationStyle(app, options.qtStyle);
     QApplication::setWindowIcon(programIcon());
     if (!options.previewFile.isEmpty())
         return PreviewMode::run(options);
@@ -108,11 +116,15 @@ int main(int argc, char** argv) {
         Program program(options);
         QObject::connect(&program.fMain(), &TfMain::mainWindowClosed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
+        // A logout ends the program as closing it does, unsent edits kept.
+        const TerminationRequests termination([&program] { program.endOnRequest(); });
         EntryGuard::guardEntry([&program, &options] {
             program.fMain().Show();
             if (!options.offlineFile.isEmpty())
                 program.session().LoadOffline(options.offlineFile);
         });
+        if (program.endRequested())
+            return 0;
         return QApplication::exec();
     } catch (const Error& e) {
         // Only the program's setup raises here (a log file that does not open); the

@@ -3,6 +3,7 @@
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/widgets/Contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,9 +25,9 @@ namespace {
 enum Column { SettingColumn, BeforeColumn, NowColumn, WidgetColumn };
 
 const QString MissingValue = QStringLiteral("(chybí)");
-const QString FileFilter = QStringLiteral("Konfigurace (*.xml *.xm);;Všechny soubory (*)");
+const QString FileFilter =
+    QStringLiteral("Konfigurace zařízení (*.xm *.xml);;Všechny soubory (*)");
 const QColor ChangedBackground(255, 240, 190);
-const QColor MissingText(128, 128, 128);
 
 void setValue(QTreeWidgetItem& item, int column, const std::optional<QString>& value) {
     item.setText(column, value.value_or(MissingValue));
@@ -35,10 +36,10 @@ void setValue(QTreeWidgetItem& item, int column, const std::optional<QString>& v
         item.setToolTip(column, *value);
         return;
     }
+    // In italics, in the text colour: a grey would fade on a light or a dark page.
     QFont font = item.font(column);
     font.setItalic(true);
     item.setFont(column, font);
-    item.setForeground(column, MissingText);
 }
 
 QTreeWidgetItem* rowItem(const SettingChange& state) {
@@ -53,6 +54,8 @@ QTreeWidgetItem* rowItem(const SettingChange& state) {
             font.setBold(true);
             item->setFont(column, font);
             item->setBackground(column, ChangedBackground);
+            // The background is fixed, so the text colour is too.
+            item->setForeground(column, Contrast::textOn(ChangedBackground));
         }
     }
     return item;
@@ -151,6 +154,8 @@ void ChangesPage::setSource(Source source) {
 
 void ChangesPage::refreshLater() {
     documentChanged_ = true;
+    // A file's values loaded into an earlier document are no news about this one.
+    loadedNote_.clear();
     if (isVisible())
         refresh_.request();
 }

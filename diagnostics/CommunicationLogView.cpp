@@ -4,6 +4,7 @@
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
+#include "platform/widgets/Contrast.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -108,7 +109,9 @@ void CommunicationLogView::showNextLines(qsizetype limit) {
         if (shown_ > 0)
             cursor.insertBlock();
         QTextCharFormat format;
-        format.setForeground(LogColour::toQColor(line.colour));
+        // The line's colour, as dark or as light as the page's background needs.
+        format.setForeground(
+            Contrast::readable(LogColour::toQColor(line.colour), palette().color(QPalette::Base)));
         cursor.insertText(displayText(line.text), format);
     }
     cursor.endEditBlock();

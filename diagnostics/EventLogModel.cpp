@@ -1,6 +1,7 @@
 #include "diagnostics/EventLogModel.h"
 
 #include "diagnostics/log/DiagnosticLog.h"
+#include "diagnostics/log/LogEntryFormat.h"
 #include "platform/Win1250.h"
 
 #include <QMetaObject>
@@ -27,6 +28,9 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const {
         return log_.eventEntry(index.row());
     case Qt::DisplayRole:
         return Win1250::toWide(log_.eventEntry(index.row()));
+    case Qt::AccessibleTextRole:
+        // What the row shows, without its kind marker and colour digits.
+        return Win1250::toWide(LogEntryFormat::entryLook(log_.eventEntry(index.row())).shownText);
     default:
         return {};
     }

@@ -31,12 +31,18 @@ LogFindBar::LogFindBar(QWidget* pageWidget, QWidget* view, Page page)
     field_->setObjectName(QStringLiteral("LogFindText"));
     field_->setPlaceholderText(QStringLiteral("Hledat"));
     field_->setClearButtonEnabled(true);
+    for (QToolButton* clear : field_->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Vymazat"));
     field_->installEventFilter(this);
+    field_->setAccessibleName(QStringLiteral("Hledat"));
     auto* previous = button(QStringLiteral("▲"), QStringLiteral("Předchozí (Shift+Enter)"), this);
+    previous->setAccessibleName(QStringLiteral("Předchozí"));
     auto* next = button(QStringLiteral("▼"), QStringLiteral("Další (Enter)"), this);
+    next->setAccessibleName(QStringLiteral("Další"));
     auto* copy = button(QStringLiteral("Kopírovat vše"),
                         QStringLiteral("Zkopíruje celý text stránky do schránky."), this);
     auto* close = button(QStringLiteral("✕"), QStringLiteral("Zavřít (Esc)"), this);
+    close->setAccessibleName(QStringLiteral("Zavřít hledání"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(2);
@@ -68,8 +74,10 @@ LogFindBar::LogFindBar(QWidget* pageWidget, QWidget* view, Page page)
           std::pair{QKeySequence(QKeySequence::FindPrevious), true}}) {
         auto* again =
             new QShortcut(keys, pageWidget, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        // A copy: clang 14 cannot capture a structured binding.
+        const bool findBackward = backward;
         connect(again, &QShortcut::activated, this,
-                guarded([this, backward] { findNext(backward); }));
+                guarded([this, findBackward] { findNext(findBackward); }));
     }
     auto* copyAction = new QAction(QStringLiteral("Kopírovat vše"), view);
     connect(copyAction, &QAction::triggered, this, guarded([this] { copyAll(); }));

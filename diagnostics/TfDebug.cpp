@@ -11,12 +11,14 @@
 #include "diagnostics/log/LogEntryFormat.h"
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
+#include "platform/widgets/ApplicationStyle.h"
 #include "platform/xml/TXMLDocument.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -38,6 +40,37 @@ namespace {
 
 constexpr int kScriptFunctionRowHeight = 13;
 constexpr int kCommunicationTab = 2;
+// Between the diagnostics window and the window it opens beside.
+constexpr int kBesideGap = 8;
+
+// The window's pixel layout is made for the sheet font; with a larger program font
+// every measure grows by the same factor.
+int px(int pixels) {
+    return qRound(pixels * ProgramFontScale());
+}
+
+QRect px(const QRect& rect) {
+    return {px(rect.x()), px(rect.y()), px(rect.width()), px(rect.height())};
+}
+
+QSize px(const QSize& size) {
+    return {px(size.width()), px(size.height())};
+}
+
+// Where a window of `size` stands beside `anchor` within `available`: to its right,
+// else to its left, else on the side with more room (overlapping it), top edges level.
+QPoint besideOf(const QRect& anchor, const QSize& size, const QRect& available) {
+    const int right = anchor.right() + 1 + kBesideGap;
+    const int left = anchor.left() - kBesideGap - size.width();
+    const bool rightFits = right + size.width() - 1 <= available.right();
+    const bool leftFits = left >= available.left();
+    int x = right;
+    if (!rightFits && leftFits)
+        x = left;
+    else if (!rightFits && anchor.left() - available.left() > available.right() - anchor.right())
+        x = left;
+    return {x, anchor.top()};
+}
 
 // Empties a tree without letting a deep document recurse in item destructors.
 void clearTree(QTreeWidget* tree) {
@@ -62,7 +95,7 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_TabBarTabHSpace)
-            return 9;
+            return px(9);
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
@@ -76,7 +109,7 @@ TfDebug::TfDebug(const DiagnosticLog& log, QWidget* parent)
       log_(log) {
     setObjectName(QStringLiteral("fDebug"));
     setWindowTitle(QStringLiteral("Debug"));
-    setFixedSize(WrittenSize);
+    setFixedSize(px(WrittenSize));
     move(WrittenPosition);
     // The window's content scrolls where a small screen or a large scale factor leaves
     // less room than the written size; otherwise it fills the window as it always did.
@@ -84,7 +117,7 @@ TfDebug::TfDebug(const DiagnosticLog& log, QWidget* parent)
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setGeometry(rect());
     auto* content = new QWidget;
-    content->setFixedSize(WrittenSize);
+    content->setFixedSize(px(WrittenSize));
     scroller_->setWidget(content);
     // Closing the diagnostics window hides it; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -94,7 +127,7 @@ TfDebug::TfDebug(const DiagnosticLog& log, QWidget* parent)
     tabStyle->setParent(pageControl_);
     pageControl_->tabBar()->setStyle(tabStyle);
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
-    pageControl_->setGeometry(8, 8, 393, 505);
+    pageControl_->setGeometry(px(QRect(8, 8, 393, 505)));
     pageControl_->addTab(buildLogTab(), QStringLiteral("Log"));
     pageControl_->addTab(buildScriptFunctionsTab(), QStringLiteral("ScriptFunctions"));
     pageControl_->addTab(buildCommunicationTab(), QStringLiteral("Communication"));
@@ -109,6 +142,16 @@ TfDebug::TfDebug(const DiagnosticLog& log, QWidget* parent)
     vstDeviceXml_->installEventFilter(this);
     vstSheetXml_->installEventFilter(this);
     pageControl_->setCurrentIndex(kCommunicationTab);
+    // Each page hands the keyboard to its main view, so that the page's keys (Ctrl+F,
+    // the arrows) work as soon as it is shown, also after Ctrl+Tab.
+    const QList<QWidget*> views{logListBox_,  lbScriptFunctions_, reCommunication_,
+                                vstDeviceXml_, vstSheetXml_,       changesPage_->table()};
+    for (int page = 0; page < pageControl_->count(); ++page)
+        pageControl_->widget(page)->setFocusProxy(views.value(page));
+    connect(pageControl_, &QTabWidget::currentChanged, this, [this] {
+        if (isActiveWindow())
+            focusCurrentPage();
+    });
 
     connect(&log, &DiagnosticLog::scriptFunctionsGrew, this,
             [this] { EntryGuard::guardEntry([this] { addPendingScriptFunctions(); }); });
@@ -123,11 +166,12 @@ TfDebug::~TfDebug() {
 QWidget* TfDebug::buildLogTab() {
     auto* tab = new QWidget;
     auto* panel = new QWidget(tab);
-    panel->setGeometry(0, 0, 385, 449);
+    panel->setGeometry(px(QRect(0, 0, 385, 449)));
 
     logModel_ = new EventLogModel(log_, this);
     logListBox_ = new QListView;
     logListBox_->setObjectName(QStringLiteral("LogListBox"));
+    logListBox_->setAccessibleName(QStringLiteral("Log"));
     logListBox_->setModel(logModel_);
     logListBox_->setItemDelegate(new EventLogDelegate(logListBox_));
     logListBox_->setUniformItemSizes(true);
@@ -142,6 +186,7 @@ QWidget* TfDebug::buildLogTab() {
 
     memo1_ = new QPlainTextEdit;
     memo1_->setObjectName(QStringLiteral("Memo1"));
+    memo1_->setAccessibleName(QStringLiteral("Text záznamu"));
 
     logSplitter_ = new QSplitter(Qt::Vertical);
     logSplitter_->setObjectName(QStringLiteral("Splitter1"));
@@ -152,7 +197,7 @@ QWidget* TfDebug::buildLogTab() {
     // The list takes what the memo leaves; the memo keeps its height when the panel changes.
     logSplitter_->setStretchFactor(0, 1);
     logSplitter_->setStretchFactor(1, 0);
-    logSplitter_->setSizes({397, 49});
+    logSplitter_->setSizes({px(397), px(49)});
 
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,16 +216,16 @@ QWidget* TfDebug::buildLogTab() {
     cbRecord_->setToolTip(QStringLiteral(
         "Od příštího připojení zapisuje do zvoleného souboru vše, co se zařízením přijde "
         "a odejde, pro podporu (heslo se nezapisuje)."));
-    cbRecord_->setGeometry(4, 453, 165, 20);
+    cbRecord_->setGeometry(px(QRect(4, 453, 165, 20)));
     lRecordFile_ = new QLabel(tab);
     lRecordFile_->setObjectName(QStringLiteral("lRecordFile"));
-    lRecordFile_->setGeometry(170, 453, 80, 20);
+    lRecordFile_->setGeometry(px(QRect(170, 453, 80, 20)));
     bSupport_ = new QPushButton(QStringLiteral("Uložit pro podporu…"), tab);
     bSupport_->setObjectName(QStringLiteral("bSupport"));
     bSupport_->setToolTip(QStringLiteral(
         "Uloží jeden soubor pro podporu: verzi, oba logy, konfiguraci ze zařízení, odeslané "
         "dokumenty, list a změny (bez hesla)."));
-    bSupport_->setGeometry(253, 451, 128, 24);
+    bSupport_->setGeometry(px(QRect(253, 451, 128, 24)));
     return tab;
 }
 
@@ -196,23 +241,26 @@ QWidget* TfDebug::buildScriptFunctionsTab() {
     auto* tab = new QWidget;
     lbScriptFunctions_ = new QListWidget(tab);
     lbScriptFunctions_->setObjectName(QStringLiteral("lbScriptFunctions"));
-    lbScriptFunctions_->setGeometry(8, 8, 369, 129);
+    lbScriptFunctions_->setAccessibleName(QStringLiteral("Funkce"));
+    lbScriptFunctions_->setGeometry(px(QRect(8, 8, 369, 129)));
     lbScriptFunctions_->setUniformItemSizes(true);
     connect(lbScriptFunctions_, &QListWidget::currentRowChanged, this,
             [this] { EntryGuard::guardEntry([this] { lbScriptFunctionsClick(); }); });
 
     mScriptFunctionsView_ = new QPlainTextEdit(tab);
     mScriptFunctionsView_->setObjectName(QStringLiteral("mScriptFunctionsView"));
-    mScriptFunctionsView_->setGeometry(8, 144, 369, 329);
+    mScriptFunctionsView_->setAccessibleName(QStringLiteral("Tělo funkce"));
+    mScriptFunctionsView_->setGeometry(px(QRect(8, 144, 369, 329)));
     return tab;
 }
 
 QWidget* TfDebug::buildCommunicationTab() {
     auto* tab = new QWidget;
     auto* area = new QWidget(tab);
-    area->setGeometry(8, 8, 369, 457);
+    area->setGeometry(px(QRect(8, 8, 369, 457)));
     reCommunication_ = new CommunicationLogView(log_);
     reCommunication_->setObjectName(QStringLiteral("reCommunication"));
+    reCommunication_->setAccessibleName(QStringLiteral("Komunikace"));
     communicationFind_ = new LogFindBar(
         tab, reCommunication_,
         {[this](const QString& text, bool backward) { return findInCommunication(text, backward); },
@@ -277,7 +325,7 @@ QWidget* TfDebug::buildXmlTab(QTreeWidget*& tree) {
     tree->setUniformRowHeights(true);
     tree->header()->setSectionsMovable(true);
     tree->header()->setStretchLastSection(true);
-    tree->header()->resizeSection(0, 200);
+    tree->header()->resizeSection(0, px(200));
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
@@ -287,8 +335,12 @@ QWidget* TfDebug::buildXmlTab(QTreeWidget*& tree) {
 void TfDebug::showAndRaise() {
     catchUp();
     const bool appearing = !isVisible();
-    if (appearing)
+    if (appearing) {
+        // The window the operator works in; the diagnostics window opens beside it.
+        QWidget* active = QApplication::activeWindow();
+        besideOf_ = active != this ? active : nullptr;
         placeOnScreen();
+    }
     show();
     // Once framed, the frame may not fit where the window did: placed again when the
     // frame is known, at once or when a window manager has framed it (moveEvent).
@@ -299,8 +351,23 @@ void TfDebug::showAndRaise() {
     }
     raise();
     activateWindow();
+    focusCurrentPage();
     // The log opens at its newest entry, where support starts reading.
     logListBox_->scrollToBottom();
+}
+
+void TfDebug::focusCurrentPage() {
+    if (QWidget* page = pageControl_->currentWidget())
+        page->setFocus(Qt::TabFocusReason);
+}
+
+// Esc closes (hides) the window; the find bars take their own Esc first.
+void TfDebug::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfDebug::moveEvent(QMoveEvent* event) {
@@ -311,11 +378,11 @@ void TfDebug::moveEvent(QMoveEvent* event) {
     }
 }
 
-// The written place where the window fits; otherwise (a small screen, a large scale
-// factor) moved so that it lies on the screen that shows the program, its lower
-// controls within reach.
+// Beside the window the operator works in, or at the written place when there is
+// none; in any case within the screen that shows the program, shrunk where the screen
+// is smaller (a large scale factor), its lower controls within reach.
 void TfDebug::placeOnScreen() {
-    const QWidget* shown = QApplication::activeWindow();
+    const QWidget* shown = besideOf_;
     QScreen* screen = shown ? shown->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -326,10 +393,23 @@ void TfDebug::placeOnScreen() {
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty() && shown)
         frame = shown->frameGeometry().size() - shown->geometry().size();
-    // At most as large as the screen: the content scrolls in what is left.
-    setFixedSize(WrittenSize.boundedTo(available.size() - frame));
+    // At most as large as the screen: the content scrolls in what is left. Beside a
+    // window that leaves too little room on either side, as narrow as the larger side
+    // allows, down to half its width; narrower than that, it overlaps.
+    QSize fitting = px(WrittenSize).boundedTo(available.size() - frame);
+    if (shown) {
+        const QRect anchor = shown->frameGeometry();
+        const int room = std::max(available.right() - anchor.right(),
+                                  anchor.left() - available.left()) -
+                         kBesideGap - frame.width();
+        if (room < fitting.width() && room >= fitting.width() / 2)
+            fitting.setWidth(room);
+    }
+    setFixedSize(fitting);
     scroller_->setGeometry(rect());
     QRect framed(WrittenPosition, size() + frame);
+    if (shown)
+        framed.moveTopLeft(besideOf(shown->frameGeometry(), framed.size(), available));
     framed.moveLeft(std::clamp(framed.left(), available.left(),
                                std::max(available.left(), available.right() - framed.width() + 1)));
     framed.moveTop(std::clamp(framed.top(), available.top(),
@@ -401,7 +481,8 @@ void TfDebug::lbScriptFunctionsClick() {
 void TfDebug::addPendingScriptFunctions() {
     for (qsizetype i = lbScriptFunctions_->count(); i < log_.scriptFunctionCount(); ++i) {
         auto* item = new QListWidgetItem(Win1250::toWide(log_.scriptFunctionName(i)));
-        item->setSizeHint(QSize(0, kScriptFunctionRowHeight));
+        item->setSizeHint(
+            QSize(0, std::max(kScriptFunctionRowHeight, lbScriptFunctions_->fontMetrics().height())));
         lbScriptFunctions_->addItem(item);
     }
 }

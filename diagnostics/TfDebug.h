@@ -2,6 +2,7 @@
 
 #include "platform/xml/IXMLNode.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -75,12 +76,18 @@ public:
     // the message loop or for the views to be shown.
     void catchUp();
 
-    // Where the window stands, and its size, when it fits on the screen.
+    // Where the window stands when no other window of the program is active, and its
+    // size for the sheet font, when it fits on the screen.
     static constexpr QPoint WrittenPosition{598, 131};
     static constexpr QSize WrittenSize{409, 522};
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void placeOnScreen();
+    // The current page's main view takes the keyboard.
+    void focusCurrentPage();
     QWidget* buildLogTab();
     QWidget* buildScriptFunctionsTab();
     QWidget* buildCommunicationTab();
@@ -99,6 +106,8 @@ private:
     QScrollArea* scroller_ = nullptr;
     // Shown, and not yet placed again with its frame.
     bool framePending_ = false;
+    // The window it was opened beside; none: the written place.
+    QPointer<QWidget> besideOf_;
     QListView* logListBox_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;
     QSplitter* logSplitter_ = nullptr;

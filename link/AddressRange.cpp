@@ -3,7 +3,9 @@
 #include "platform/Error.h"
 
 #include <QHostAddress>
+#include <algorithm>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSet>
 #include <optional>
 
@@ -15,15 +17,6 @@ struct Span {
     quint32 last;
 };
 
-std::optional<quint32> ipv4(const QString& text) {
-    // Four decimal bytes only: QHostAddress would also take "10.1" or hex forms.
-    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    if (!dotted.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const quint32 address = QHostAddress(text).toIPv4Address(&ok);
-    return ok ? std::optional(address) : std::nullopt;
-}
 
 Error invalid(const QString& part, const char* why) {
     return Error(QStringLiteral("Invalid range: %1 (%2)").arg(part, QLatin1String(why)));
@@ -31,7 +24,7 @@ Error invalid(const QString& part, const char* why) {
 
 Span spanOf(const QString& part) {
     if (const qsizetype slash = part.indexOf(u'/'); slash >= 0) {
-        const std::optional<quint32> base = ipv4(part.left(slash));
+        const std::optional<quint32> base = dottedDecimal(part.left(slash));
         bool ok = false;
         const int prefix = part.mid(slash + 1).toInt(&ok);
         if (!base || !ok || prefix < 0 || prefix > 32)
@@ -40,16 +33,16 @@ Span spanOf(const QString& part) {
         return {*base & mask, (*base & mask) | ~mask};
     }
     if (const qsizetype dash = part.indexOf(u'-'); dash >= 0) {
-        const std::optional<quint32> first = ipv4(part.left(dash));
+        const std::optional<quint32> first = dottedDecimal(part.left(dash));
         QString end = part.mid(dash + 1);
         if (first && !end.contains(u'.'))
             end = part.left(part.lastIndexOf(u'.', dash) + 1) + end;
-        const std::optional<quint32> last = ipv4(end);
+        const std::optional<quint32> last = dottedDecimal(end);
         if (!first || !last || *last < *first)
             throw invalid(part, "expected FIRST-LAST, the last not before the first");
         return {*first, *last};
     }
-    const std::optional<quint32> single = ipv4(part);
+    const std::optional<quint32> single = dottedDecimal(part);
     if (!single)
         throw invalid(part, "expected an IPv4 address, ADDRESS/PREFIX or FIRST-LAST");
     return {*single, *single};
@@ -82,6 +75,36 @@ std::vector<quint32> parse(const QString& text) {
         }
     }
     return addresses;
+}
+
+// Four bytes in decimal, as network teams write them: "010" is ten, never the octal
+// eight that the C library reads, so that addresses padded with zeros (a
+// spreadsheet's) reach the hosts they name. Other forms ("10.1", hex) are refused.
+std::optional<quint32> dottedDecimal(const QString& text) {
+    const QStringList bytes = text.split(u'.');
+    if (bytes.size() != 4)
+        return std::nullopt;
+    quint32 address = 0;
+    for (const QString& byte : bytes) {
+        if (byte.isEmpty() || byte.size() > 3)
+            return std::nullopt;
+        quint32 value = 0;
+        for (const QChar digit : byte) {
+            if (digit < u'0' || digit > u'9')
+                return std::nullopt;
+            value = value * 10 + quint32(digit.unicode() - u'0');
+        }
+        if (value > 255)
+            return std::nullopt;
+        address = address << 8 | value;
+    }
+    return address;
+}
+
+bool looksNumeric(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
 }
 
 QString text(quint32 address) {

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 // The IPv4 addresses a scan tries, from what a network team writes: a CIDR block
 // ("10.0.0.0/24", every address of it), a span ("10.0.0.10-10.0.0.60", or
 // "10.0.0.10-60" within the last byte), a single address, or a list of these
-// separated by commas or blanks. Names are not resolved: a scan never asks DNS.
+// separated by commas or blanks. Each byte is decimal, leading zeros included
+// ("10.0.0.010" is 10.0.0.10). Names are not resolved: a scan never asks DNS.
 namespace AddressRange {
 
 // A scan tries at most this many addresses.
@@ -17,6 +19,13 @@ inline constexpr quint64 MaxAddresses = 65536;
 // (...)" for a part it cannot read, and "The range holds N addresses; a scan takes
 // at most 65536" beyond the bound, before making the list.
 std::vector<quint32> parse(const QString& text);
+
+// Four bytes in decimal ("010" is ten, never octal eight); nothing for other forms.
+std::optional<quint32> dottedDecimal(const QString& text);
+
+// True for text made of digits and dots only, which the C library would read as an
+// address in its own ways (octal bytes, "10.1" for 10.0.0.1).
+bool looksNumeric(const QString& text);
 
 QString text(quint32 address);
 

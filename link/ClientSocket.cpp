@@ -1,5 +1,6 @@
 #include "link/ClientSocket.h"
 
+#include "link/AddressRange.h"
 #include "link/LinkTimings.h"
 #include "link/SocketErrorCodes.h"
 #include "platform/EntryGuard.h"
@@ -68,8 +69,19 @@ void ClientSocket::open() {
         queue(EventKind::Error, SocketErrorCodes::NoHost);
         return;
     }
+    QString host = host_;
+    // An address is read as network teams write it: "10.0.0.010" is .10, never the
+    // octal .8 the resolver would reach, and "10.1" names no host at all.
+    if (AddressRange::looksNumeric(host)) {
+        const std::optional<quint32> address = AddressRange::dottedDecimal(host);
+        if (!address) {
+            queue(EventKind::Error, SocketErrorCodes::HostNotFound);
+            return;
+        }
+        host = AddressRange::text(*address);
+    }
     startConnectTimeout();
-    socket_->connectToHost(host_, port_);
+    socket_->connectToHost(host, port_);
 }
 
 void ClientSocket::playFault(const SocketFaults::Fault& fault) {

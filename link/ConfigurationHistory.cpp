@@ -4,27 +4,69 @@
 #include "link/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/WholeFile.h"
 #include "platform/xml/TXMLDocument.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 #include <exception>
 
 namespace {
 
+// A folder name longer than this is shortened: file systems take 255 bytes at most.
+constexpr qsizetype MaxFolderName = 100;
+// A configuration larger than this is never compared with the newest one kept.
+constexpr qint64 MaxComparedBytes = 64 * 1024 * 1024;
+
 // Letters, digits, dot, dash and underscore; anything else becomes "_", so that a
-// device's own text cannot reach outside its folder.
-QString safeName(const QString& text) {
+// device's own text cannot reach outside its folder. A long name keeps its start and
+// gets a hash of the whole, so that two long serial numbers never share a folder.
+QString folderNameOf(const QString& text) {
     QString name;
     for (const QChar c : text)
         name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' || c == u'_'
                     ? c
                     : u'_';
-    return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("_") + name : name;
+    if (name.isEmpty() || name.startsWith(u'.'))
+        name.prepend(u'_');
+    if (name.size() <= MaxFolderName)
+        return name;
+    const QByteArray hash =
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return name.left(MaxFolderName - hash.size() - 1) + u'-' + QString::fromLatin1(hash);
+}
+
+// The names this history gives its files: the time, what the file is, and a number
+// when the same name was taken already. Nothing else in a device's folder is its own.
+const QRegularExpression& ownFileName() {
+    static const QRegularExpression name(
+        QStringLiteral(R"(^\d{8}T\d{6}\.\d{3}Z-(received|draft|sent(?:-[a-z]+)+)(?:-\d+)?\.xm$)"));
+    return name;
+}
+
+bool isLink(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymbolicLink() || info.isJunction();
+}
+
+// The history's own files in a folder, oldest first, each with what it is; never a
+// link, whatever its name.
+std::vector<std::pair<QString, QString>> ownFiles(const QDir& folder) {
+    std::vector<std::pair<QString, QString>> files;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = ownFileName().match(name);
+        if (match.hasMatch() && !isLink(folder.filePath(name)))
+            files.emplace_back(name, match.captured(1));
+    }
+    return files;
 }
 
 } // namespace
@@ -46,11 +88,11 @@ QString ConfigurationHistory::deviceFolder(const QByteArray& configuration,
         document.loadFromBytes(configuration);
         const ConfigurationIdentity device = IdentityOf(document.documentElement());
         if (!device.type.isEmpty() && !device.serial.isEmpty())
-            return safeName(device.type + u'-' + device.serial);
+            return folderNameOf(device.type + u'-' + device.serial);
     } catch (const std::exception&) {
         // A configuration that does not load is kept under the device's address.
     }
-    return safeName(address);
+    return folderNameOf(address);
 }
 
 void ConfigurationHistory::keepReceived(const QByteArray& configuration, const QString& address) {
@@ -79,9 +121,27 @@ QString ConfigurationHistory::keep(const QByteArray& bytes, const QString& folde
     const QDir folder(QDir(directory_).filePath(folderName));
     const QString time = QDateTime::fromMSecsSinceEpoch(clockMs_(), Qt::UTC)
                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    const bool received = qstrcmp(what, "received") == 0;
     QString name;
     try {
+        // A link at a device's folder would take its files elsewhere, and the bound
+        // would remove files there.
+        if (isLink(folder.path()))
+            throw Error(QStringLiteral("složka je symbolický odkaz, historie do ní nezapisuje"));
         PrivateFolder::make(folder.path());
+        if (received) {
+            // The device sent what it sent last time: the file kept then says it all.
+            const auto files = ownFiles(folder);
+            const auto newest = std::find_if(files.rbegin(), files.rend(), [](const auto& file) {
+                return file.second == "received";
+            });
+            if (newest != files.rend()) {
+                const QString file = folder.filePath(newest->first);
+                if (QFileInfo(file).size() == bytes.size() &&
+                    readOwnFile(file, MaxComparedBytes) == bytes)
+                    return file;
+            }
+        }
         // Another program on the same machine may keep a file of the same device in the
         // same millisecond: a name once taken is never overwritten.
         for (int n = 1;; ++n) {
@@ -98,8 +158,25 @@ QString ConfigurationHistory::keep(const QByteArray& bytes, const QString& folde
                 Win1250::fromWide(e.message()));
         return {};
     }
-    QStringList files = folder.entryList({QStringLiteral("*.xm")}, QDir::Files, QDir::Name);
-    while (files.size() > FilesPerDevice)
-        QFile::remove(folder.filePath(files.takeFirst()));
+    if (received)
+        prune(folder.path());
     return folder.filePath(name);
+}
+
+void ConfigurationHistory::prune(const QString& path) {
+    const QDir folder(path);
+    if (isLink(path))
+        return;
+    // The configuration a document sent was made from is the "before" of a change.
+    std::vector<QString> remakeable;
+    QSet<QString> beforeChange;
+    for (const auto& [name, kind] : ownFiles(folder)) {
+        if (kind == "received")
+            remakeable.push_back(name);
+        else if (kind.startsWith("sent-") && !remakeable.empty())
+            beforeChange.insert(remakeable.back());
+    }
+    std::erase_if(remakeable, [&](const QString& name) { return beforeChange.contains(name); });
+    for (std::size_t i = 0; i + FilesPerDevice < remakeable.size(); ++i)
+        QFile::remove(folder.filePath(remakeable[i]));
 }

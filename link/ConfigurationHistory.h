@@ -7,11 +7,20 @@
 // Every configuration a device sent, and every document "Set" sent to it with the
 // device's answer, kept as files so that support can see what a device held before
 // and what it was given. One folder per device: its type and serial number when
-// the configuration names them, else its address. File names start with the UTC
-// time, so that they sort by age; a device keeps its newest 100 files. A
-// configuration can hold secrets, so the files are the owner's alone (0600, folders
-// 0700), and each is written whole. Every file loads again: the documents sent get
-// the client's declaration, as the received ones have it.
+// the configuration names them, else its address (a name too long for the file
+// system is shortened, with a hash of the whole). File names start with the UTC
+// time, so that they sort by age, and end with what the file is. A configuration
+// can hold secrets, so the files are the owner's alone (0600, folders 0700), and
+// each is written whole. Every file loads again: the documents sent get the
+// client's declaration, as the received ones have it.
+//
+// What matters stays until the operator removes it: every document sent, every
+// draft, and every configuration received that preceded a document sent (what the
+// device held before the change). Only what can be had again is bounded: a device
+// keeps its newest FilesPerDevice other received configurations, and one that is
+// the same as the newest received is not kept again. The history touches only its
+// own files (by their names) in its own folders; a folder that is a symbolic link
+// is refused, whatever it points to.
 //
 // Keeping never stops the operator: a file that cannot be written is one event-log
 // entry (the `report` callback), and the work goes on.
@@ -39,6 +48,8 @@ public:
 
 private:
     QString keep(const QByteArray& bytes, const QString& folderName, const char* what);
+    // Removes the oldest received configurations that nothing needs beyond the bound.
+    static void prune(const QString& folder);
     QString deviceFolder(const QByteArray& configuration, const QString& address) const;
 
     QString directory_;

@@ -43,6 +43,7 @@ void DeviceLink::bConnectClick() {
     }
     auto* socket = new ClientSocket(this);
     clientSocket_ = socket;
+    droppedOverlongInput_ = false;
     socket->onConnect = [this](ClientSocket& s) {
         ClientSocketConnect(s);
     };
@@ -134,7 +135,7 @@ void DeviceLink::ClientSocketConnect(ClientSocket&) {
     if (attemptRecording_)
         attemptRecording_->connected();
     timer1_.start(LinkTimings::current().keepAliveMs);
-    rxBuffer_.clear();
+    protocol_.clear();
     signals_.hConnected.set();
     host_.logComm(QStringLiteral("Connect"), CommEntry::LinkEvent);
     host_.hideMainWindow();
@@ -199,7 +200,7 @@ void DeviceLink::Timer1Timer() {
         return;
     }
     if (link_)
-        link_->sendText(QByteArrayLiteral("?\r"));
+        link_->sendText(DeviceProtocol::KeepAlive);
 }
 
 void DeviceLink::sendOnLink(const QByteArray& text) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/ClientSocket.h"
+#include "link/DeviceProtocol.h"
 #include "link/LinkSignals.h"
-#include "link/ReceiveBuffer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,8 +15,9 @@ class SessionRecording;
 class LinkHost;
 
 // The device link of a session: the connect procedure, the socket's event
-// handlers with the receive handler that speaks the device's protocol, the keep-alive
-// and the cancel of the wait dialog. It reaches the rest of the application only
+// handlers with the receive handler that acts on what the protocol core
+// (DeviceProtocol) makes of the device's bytes, the keep-alive and the cancel of the
+// wait dialog. It reaches the rest of the application only
 // through its LinkHost. Everything runs on the GUI thread; every handler tolerates
 // being entered while another one is suspended in a nested loop.
 class DeviceLink : public QObject {
@@ -25,8 +26,8 @@ class DeviceLink : public QObject {
 public:
     static constexpr quint16 DefaultPort = 9999;
     // A device that sends more than this without completing a line or a block is
-    // dropped, so a faulty device cannot make the receive buffer grow without end.
-    static constexpr qsizetype MaxPendingInput = 16 * 1024 * 1024;
+    // dropped.
+    static constexpr qsizetype MaxPendingInput = DeviceProtocol::MaxPendingInput;
     // What one call of the receive handler handles at most before the message loop
     // gets a turn: lines (a configuration block counts as one), or milliseconds.
     static constexpr int LinesPerSlice = 5000;
@@ -55,6 +56,9 @@ public:
     // Link is set and its connection is up. A failed attempt, an error or "Zrušit" can
     // leave Link pointing at a socket that no longer connects anything.
     bool connected() const { return link_ && link_->active(); }
+    // Whether the last attempt's connection was ended because the device sent more than
+    // the link takes without a line end or the end of its configuration.
+    bool droppedOverlongInput() const { return droppedOverlongInput_; }
     bool keepAliveRunning() const { return timer1_.isActive(); }
 
     // Sends wire text through Link; nothing when there is no connection.
@@ -85,11 +89,10 @@ public:
 
 private:
     void waitForConnection();
-    void takeBlock(ClientSocket& socket, qsizetype start, qsizetype end);
-    void dropUnopenedBlockEnd(qsizetype end);
-    void removeDeviceDeclaration();
-    void takeLine(ClientSocket& socket);
-    void dropOverlongInput(ClientSocket& socket);
+    void handleEvent(ClientSocket& socket, const DeviceEvent& event);
+    void takeConfiguration(ClientSocket& socket, const QByteArray& stored);
+    void storeConfiguration(const QByteArray& text);
+    void dropOverlongInput(ClientSocket& socket, bool unfinishedBlock);
     void handleWrongPassword();
 
     LinkHost& host_;
@@ -102,7 +105,11 @@ private:
     QPointer<ClientSocket> link_;
     QTimer timer1_;
     bool linesLeftForLater_ = false;
-    ReceiveBuffer rxBuffer_;
+    // RxBuffer, and what it means.
+    DeviceProtocol protocol_;
     quint16 port_ = DefaultPort;
     bool keepAliveMessageOpen_ = false;
+    bool droppedOverlongInput_ = false;
+    // The last copy to temp.xm~ failed, and the log said so.
+    bool storedCopyFailing_ = false;
 };

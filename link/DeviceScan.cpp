@@ -1,9 +1,7 @@
 #include "link/DeviceScan.h"
 
 #include "link/AddressRange.h"
-#include "link/ClientDeclaration.h"
-#include "link/DeviceLines.h"
-#include "link/ReceiveBuffer.h"
+#include "link/DeviceProtocol.h"
 #include "platform/EntryGuard.h"
 #include "platform/xml/TXMLDocument.h"
 
@@ -13,16 +11,22 @@
 
 namespace {
 
-// What a converter's configuration may reach before the scan gives up on it; far
-// beyond a real device's.
-constexpr qsizetype MaxConfiguration = 16 * 1024 * 1024;
+// What a service may send before the password prompt, and after the login before it
+// is logged in; a converter sends a line or two.
+constexpr qsizetype MaxBytesBeforeConfiguration = 64 * 1024;
 // Lines a service may send before it is taken for something else than a converter.
 constexpr int MaxLinesBeforePrompt = 20;
+
+QString notAConverter() {
+    return QStringLiteral("not a converter: no password prompt");
+}
 
 } // namespace
 
 // One address: connect, wait for the prompt, and with a password log in and read the
-// configuration. Every step has its own deadline.
+// configuration. Each stage has the time-out once, from its start (what arrives
+// meanwhile gives no more time, so a service that drips bytes ends like a silent one),
+// and a bound on what it takes in.
 class DeviceScan::Probe : public QObject {
 public:
     // A child of the scan: a scan that goes before its probes end takes them along.
@@ -31,12 +35,15 @@ public:
         result_.address = AddressRange::text(address);
         result_.port = scan.port_;
         deadline_->setSingleShot(true);
+        // A coarse timer may fire 5 % early: a converter gets the whole time-out.
+        deadline_->setTimerType(Qt::PreciseTimer);
+        // What waits in the socket counts towards a stage's bound only once it is read.
+        socket_->setReadBufferSize(MaxBytesBeforeConfiguration);
         connect(deadline_, &QTimer::timeout, this,
                 [this] { EntryGuard::guardEntry([this] { timedOut(); }); });
         connect(socket_, &QTcpSocket::connected, this, [this] {
             result_.answered = true;
-            stage_ = Stage::Prompt;
-            deadline_->start(scan_.timeoutMs_);
+            enter(Stage::Prompt);
         });
         connect(socket_, &QTcpSocket::readyRead, this,
                 [this] { EntryGuard::guardEntry([this] { read(); }); });
@@ -46,71 +53,86 @@ public:
                     return end({});
                 end(result_.found
                         ? QStringLiteral("the connection ended: %1").arg(socket_->errorString())
-                        : QStringLiteral("not a converter: no password prompt"));
+                        : notAConverter());
             });
         });
-        deadline_->start(scan_.timeoutMs_);
+        enter(Stage::Connect);
         socket_->connectToHost(result_.address, scan_.port_);
     }
 
 private:
     enum class Stage { Connect, Prompt, Login, Configuration, Done };
 
-    void read() {
-        buffer_ += socket_->readAll();
-        while (stage_ == Stage::Prompt || stage_ == Stage::Login) {
-            const qsizetype lineEnd = buffer_.indexOf(ReceiveBuffer::LineEnd);
-            if (lineEnd < 0)
-                break;
-            const QByteArray line = buffer_.left(lineEnd);
-            buffer_.remove(0, lineEnd + ReceiveBuffer::LineEnd.size());
-            handleLine(line);
-        }
-        if (stage_ == Stage::Configuration)
-            readConfiguration();
-        if (stage_ == Stage::Prompt && buffer_.size() > 64 * 1024)
-            end(QStringLiteral("not a converter: no password prompt"));
-    }
-
-    void handleLine(const QByteArray& line) {
-        const DeviceLine said = ClassifyDeviceLine(line);
-        if (stage_ == Stage::Prompt) {
-            if (said == DeviceLine::PasswordPrompt) {
-                result_.found = true;
-                if (scan_.password_.isEmpty())
-                    return end({});
-                stage_ = Stage::Login;
-                deadline_->start(scan_.timeoutMs_);
-                socket_->write("S" + scan_.password_ + "\r");
-            } else if (++lines_ > MaxLinesBeforePrompt) {
-                end(QStringLiteral("not a converter: no password prompt"));
-            }
-            return;
-        }
-        if (said == DeviceLine::LoggedIn) {
-            stage_ = Stage::Configuration;
-            // The configuration may be large: each piece that comes gives more time.
-            deadline_->start(scan_.timeoutMs_);
-            socket_->write("<XML/>\r");
-        } else if (said == DeviceLine::WrongPassword) {
-            end(QStringLiteral("wrong password"));
-        }
-    }
-
-    void readConfiguration() {
+    void enter(Stage stage) {
+        stage_ = stage;
+        stageBytes_ = 0;
         deadline_->start(scan_.timeoutMs_);
-        const qsizetype start = buffer_.indexOf(ReceiveBuffer::BlockStart);
-        const qsizetype stop = start < 0 ? -1 : buffer_.indexOf(ReceiveBuffer::BlockEnd, start);
-        if (stop < 0) {
-            if (buffer_.size() > MaxConfiguration)
-                end(QStringLiteral("the configuration never ended"));
+    }
+
+    void read() {
+        const QByteArray bytes = socket_->readAll();
+        stageBytes_ += bytes.size();
+        protocol_.receive(bytes);
+        while (stage_ != Stage::Done) {
+            const std::optional<DeviceEvent> event = protocol_.nextEvent();
+            if (!event)
+                break;
+            handle(*event);
+        }
+        const qsizetype bound = stage_ == Stage::Configuration ? DeviceProtocol::MaxPendingInput
+                                                               : MaxBytesBeforeConfiguration;
+        if (stage_ != Stage::Done && stageBytes_ > bound)
+            end(overflowed());
+    }
+
+    // The stage took in more than it may: what that says of the service.
+    QString overflowed() const {
+        if (stage_ == Stage::Prompt)
+            return notAConverter();
+        if (stage_ == Stage::Login)
+            return QStringLiteral("more than %1 bytes after the login")
+                .arg(MaxBytesBeforeConfiguration);
+        return QStringLiteral("the configuration never ended");
+    }
+
+    void handle(const DeviceEvent& event) {
+        using Kind = DeviceEvent::Kind;
+        if (event.kind == Kind::OverlongLine || event.kind == Kind::OverlongBlock)
+            return end(overflowed());
+        if (stage_ == Stage::Prompt)
+            return atPrompt(event);
+        if (stage_ == Stage::Login && event.kind == Kind::LoggedIn) {
+            enter(Stage::Configuration);
+            socket_->write(DeviceProtocol::ConfigurationRequest);
+        } else if (stage_ == Stage::Login && event.kind == Kind::WrongPassword) {
+            end(QStringLiteral("wrong password"));
+        } else if (stage_ == Stage::Configuration && event.kind == Kind::Configuration) {
+            readIdentity(event.bytes);
+        }
+    }
+
+    void atPrompt(const DeviceEvent& event) {
+        if (event.kind != DeviceEvent::Kind::PasswordPrompt) {
+            if (++linesBeforePrompt_ > MaxLinesBeforePrompt)
+                end(notAConverter());
             return;
         }
+        // The connection answers a prompt found anywhere in a line; the scan, which
+        // may carry the password to every address of a range, answers only the line
+        // converters send, not a banner that happens to hold the marker.
+        if (!DeviceProtocol::isConverterPrompt(event.bytes))
+            return end(QStringLiteral("not a converter: the password prompt inside another line"));
+        result_.found = true;
+        if (scan_.password_.isEmpty())
+            return end({});
+        enter(Stage::Login);
+        socket_->write(DeviceProtocol::loginLine(scan_.password_));
+    }
+
+    void readIdentity(const QByteArray& stored) {
         try {
             TXMLDocument configuration;
-            configuration.loadFromBytes(
-                QByteArray(ClientDeclaration) +
-                buffer_.mid(start, stop + ReceiveBuffer::BlockEnd.size() - start));
+            configuration.loadFromBytes(stored);
             result_.identity = IdentityOf(configuration.documentElement());
             end({});
         } catch (const std::exception&) {
@@ -119,16 +141,24 @@ private:
     }
 
     void timedOut() {
+        const auto noAnswer = [this](const char* what) {
+            return QStringLiteral("no answer in time: no %1 within %2 ms")
+                .arg(QLatin1String(what))
+                .arg(scan_.timeoutMs_);
+        };
         switch (stage_) {
         case Stage::Connect:
             return end({});
         case Stage::Prompt:
-            return end(QStringLiteral("not a converter: no password prompt within %1 ms")
-                           .arg(scan_.timeoutMs_));
+            // Lines that were no prompt: something else. Nothing, or an unfinished
+            // line: maybe a converter too slow for the time-out.
+            return end(linesBeforePrompt_ > 0
+                           ? notAConverter() + QStringLiteral(" within %1 ms").arg(scan_.timeoutMs_)
+                           : noAnswer("password prompt"));
         case Stage::Login:
-            return end(QStringLiteral("no answer to the login"));
+            return end(noAnswer("answer to the login"));
         case Stage::Configuration:
-            return end(QStringLiteral("no configuration"));
+            return end(noAnswer("configuration"));
         case Stage::Done:
             return;
         }
@@ -150,8 +180,9 @@ private:
     QTcpSocket* socket_;
     QTimer* deadline_;
     Stage stage_ = Stage::Connect;
-    QByteArray buffer_;
-    int lines_ = 0;
+    DeviceProtocol protocol_;
+    qsizetype stageBytes_ = 0;
+    int linesBeforePrompt_ = 0;
     ScanResult result_;
 };
 

@@ -18,17 +18,21 @@ struct ScanResult {
     bool found = false;
     // With a password: who its configuration says it is.
     ConfigurationIdentity identity;
-    // Why it is not a converter, or why its identity is missing; empty: none.
+    // Why it is not a converter, or why its identity is missing ("no answer in time: ..."
+    // when it may be a converter too slow for the time-out); empty: none.
     QString error;
 };
 
 // Finds converters on a range of addresses: at most MaxParallel connections at once,
-// each given `timeoutMs` to connect and as long for each answer. A converter greets
-// with its password prompt, recognised as the receive handler recognises it.
-// Without a password the scan disconnects at the prompt and sends nothing; with one
-// it logs in, asks for the configuration, reads the device's identity and
-// disconnects, changing nothing. Reports each address that accepted a connection,
-// as it ends, and then finishes.
+// each given `timeoutMs` to connect and as long for each answer, counted from the
+// question and not from the last byte: an address ends within two time-outs without
+// a password and four with one. A converter greets with its password prompt on a line
+// of its own (DeviceProtocol::isConverterPrompt). Without a password the scan
+// disconnects at the prompt and sends nothing; with one it logs in, asks for the
+// configuration, reads the device's identity and disconnects, changing nothing. A
+// service may send 64 KiB before the prompt and as much after the login, and a
+// configuration as large as the link takes. Reports each address that accepted a
+// connection, as it ends, and then finishes.
 class DeviceScan : public QObject {
     Q_OBJECT
 public:

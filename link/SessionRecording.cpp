@@ -1,5 +1,6 @@
 #include "link/SessionRecording.h"
 
+#include "link/DeviceProtocol.h"
 #include "platform/Win1250.h"
 #include "platform/files/AppendFile.h"
 
@@ -7,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-SessionRecording::SessionRecording(const QString& file, Report report)
-    : fileName_(file), report_(std::move(report)) {}
+SessionRecording::SessionRecording(const QString& file, Report report,
+                                   const SecretSettings* secrets)
+    : fileName_(file), report_(std::move(report)),
+      secrets_(secrets ? *secrets : SecretSettings::listed()), incoming_(secrets_) {}
 
 void SessionRecording::begin(const QString& address, quint16 port) {
     if (begun_)
@@ -27,17 +30,18 @@ void SessionRecording::begin(const QString& address, quint16 port) {
 
 void SessionRecording::connected() {
     sinceConnect_.start();
+    incoming_ = SecretSettings::Stream(secrets_);
     write({{QStringLiteral("event"), QStringLiteral("connect")}});
 }
 
 void SessionRecording::received(const QByteArray& bytes) {
     write({{QStringLiteral("dir"), QStringLiteral("in")},
-           {QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())}});
+           {QStringLiteral("data"), QString::fromLatin1(incoming_.mask(bytes).toBase64())}});
 }
 
 void SessionRecording::sent(const QByteArray& bytes) {
     write({{QStringLiteral("dir"), QStringLiteral("out")},
-           {QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())}});
+           {QStringLiteral("data"), QString::fromLatin1(secrets_.maskedXml(bytes).toBase64())}});
 }
 
 void SessionRecording::disconnected(bool byClient) {
@@ -51,10 +55,10 @@ void SessionRecording::failed(int errorCode) {
 }
 
 QByteArray SessionRecording::masked(const QByteArray& bytes, const QByteArray& password) {
-    if (bytes != "S" + password + "\r")
+    if (bytes != DeviceProtocol::loginLine(password))
         return bytes;
     // Always as long, so that the recording does not tell the password's length either.
-    return "S" + QByteArray(MaskLength, '*') + "\r";
+    return DeviceProtocol::loginLine(QByteArray(MaskLength, '*'));
 }
 
 void SessionRecording::write(QJsonObject object) {

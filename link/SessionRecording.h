@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/SecretSettings.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,19 +19,23 @@ class QJsonObject;
 // that a replay knows which side closed). Every object is flushed as it is written, so a
 // crash keeps what came before. A file that cannot be written costs one report;
 // the session goes on without recording. The file holds the device's configuration,
-// so a new one is private (0600).
+// so a new one is private (0600); the values of settings that hold secrets are
+// masked in it, in the configurations received as in the documents sent.
 class SessionRecording {
 public:
     // Takes the report's text in Windows-1250, as the log does.
     using Report = std::function<void(const QByteArray& text)>;
 
-    SessionRecording(const QString& file, Report report);
+    // `secrets`: which settings are masked; it outlives the recording. None: the
+    // listed names alone.
+    SessionRecording(const QString& file, Report report, const SecretSettings* secrets = nullptr);
 
     // The header, before the first connection attempt; later calls add nothing.
     void begin(const QString& address, quint16 port);
     void connected();
+    // A read from the device: a configuration may arrive in several.
     void received(const QByteArray& bytes);
-    // `bytes` as sent, with the login line's password already masked.
+    // One message as sent, with the login line's password already masked.
     void sent(const QByteArray& bytes);
     void disconnected(bool byClient);
     void failed(int errorCode);
@@ -49,6 +55,9 @@ private:
     QString fileName_;
     QFile file_;
     Report report_;
+    const SecretSettings& secrets_;
+    // What the device sends, masked as it comes.
+    SecretSettings::Stream incoming_;
     QElapsedTimer sinceConnect_;
     bool begun_ = false;
     bool broken_ = false;

@@ -1,8 +1,12 @@
 #include "script/TScript.h"
 
+#include "platform/Error.h"
 #include "script/Evaluator.h"
 #include "script/NestingLimit.h"
 #include "script/ScriptHost.h"
+
+#include <QScopeGuard>
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,13 @@ TScript::TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner)
 TScript::~TScript() = default;
 
 void TScript::Run(const QByteArray& text) {
+    // A run inside another one's nested message loop counts its own steps; the
+    // outer one goes on with its count afterwards.
+    const qint64 outerSteps = std::exchange(steps_, 0);
+    const auto restore = qScopeGuard([&] {
+        if (!runs_.empty())
+            steps_ = outerSteps;
+    });
     RunText(text, false);
 }
 
@@ -57,6 +68,8 @@ void TScript::RunText(const QByteArray& text, bool functionBody) {
             if (pos == start)
                 break;
             runs_.back().statement = all.data() + start;
+            if (++steps_ > stepBudget_)
+                StepBudgetSpent();
             const QByteArrayView token = all.sliced(start, pos - start);
             if (token == "function")
                 pos += DefineFunction(all.sliced(pos));
@@ -72,6 +85,15 @@ void TScript::RunText(const QByteArray& text, bool functionBody) {
         throw;
     }
     runs_.pop_back();
+}
+
+void TScript::StepBudgetSpent() {
+    const QString text =
+        QStringLiteral("Script - Too many steps in one run (more than %1)").arg(stepBudget_);
+    // In the log too: the sheet loader notes only the element a failure ended.
+    constexpr std::uint32_t Red = 0x0000FF;
+    host_.LogColor(Red, text.toLatin1());
+    throw Error(text);
 }
 
 ScriptPlace TScript::Place() const {

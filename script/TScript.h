@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,6 +38,12 @@ public:
     // Nested function calls deeper than this end the run with an error, so
     // that functions calling each other cannot exhaust the stack.
     static constexpr int MaxCallDepth = 200;
+    // One Run takes at most this many steps (statements and definitions, those of
+    // the functions it calls included), so that functions that each call the next
+    // twice end within a fraction of a second instead of running for years. A
+    // script the program runs meanwhile (an event inside a modal window) has its
+    // own count.
+    static constexpr qint64 MaxStepsPerRun = 200000;
 
     TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner);
     ~TScript() override;
@@ -47,6 +54,12 @@ public:
     ScriptPlace Place() const;
     // Where the last run that raised stood when it raised.
     const ScriptPlace& FailurePlace() const { return failure_; }
+
+    // Fewer steps for every Run from now on (a tool that runs scripts nobody
+    // trusts shares out its own allowance); MaxStepsPerRun at most.
+    void SetStepBudget(qint64 steps) { stepBudget_ = std::min(steps, MaxStepsPerRun); }
+    // The steps the last Run (or the one still running) has taken.
+    qint64 StepsTaken() const { return steps_; }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -70,6 +83,8 @@ private:
         bool functionBody;
     };
     void RunText(const QByteArray& text, bool functionBody);
+    // Logs and raises the error that ends a run over its step budget.
+    [[noreturn]] void StepBudgetSpent();
 
     // Stores the definition that starts `rest` (the text right after the
     // keyword) and returns how many characters it took.
@@ -83,6 +98,8 @@ private:
     std::recursive_mutex FunctionLock;
     bool enabled_ = true;
     int callDepth_ = 0;
+    qint64 stepBudget_ = MaxStepsPerRun;
+    qint64 steps_ = 0;
     std::vector<RunFrame> runs_;
     ScriptPlace failure_;
     // An error is on its way out through the runs; the innermost one noted it.

@@ -1,10 +1,12 @@
 #include "sheets/SetSetting.h"
 
+#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Control.h"
 #include "platform/xml/IXMLNode.h"
@@ -16,7 +18,6 @@
 #include "sheets/SheetRegistry.h"
 #include "sheets/XMLPath.h"
 
-#include <QFile>
 #include <QPointer>
 #include <algorithm>
 #include <mutex>
@@ -25,6 +26,19 @@
 namespace {
 
 const QString NothingSent = QStringLiteral(" Nic nebylo odesláno.");
+
+// "U+000A", as a character's code point is written.
+QString codePoint(char32_t c) {
+    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+}
+
+// The first control character of `text` (a line end, a tab), which an attribute does
+// not carry as it is (the device reads a space); none when it has none.
+const QChar* controlCharacter(const QString& text) {
+    const auto found =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return found == text.end() ? nullptr : found;
+}
 
 // The first character of `text` that the code page lacks; none when all have a byte.
 std::optional<QString> unsendableCharacter(const QString& text) {
@@ -38,12 +52,28 @@ std::optional<QString> unsendableCharacter(const QString& text) {
     return std::nullopt;
 }
 
-void requireSendable(const QString& setting, const QString& value) {
+void requireNoMask(const QString& setting, const QString& value) {
+    if (SecretSettings::isMask(value))
+        throw Error(
+            QStringLiteral("Nastavení %1: místo hodnoty je v souboru jen maska %2, skutečná "
+                           "hodnota v něm není.")
+                .arg(setting, SecretSettings::Mask) +
+            NothingSent);
+}
+
+void requireSendable(const QString& setting, const QString& value, const SecretSettings& secrets) {
+    requireNoMask(setting, value);
     if (const auto character = unsendableCharacter(value))
         throw Error(QStringLiteral("Nastavení %1: hodnota \"%2\" obsahuje znak %3, který zařízení "
                                    "nepřijme (kódování Windows-1250 jej nemá).")
-                        .arg(setting, value, *character) +
+                        .arg(setting, secrets.shown(setting, value),
+                             secrets.isSecretSetting(setting) ? QStringLiteral("mimo kódování")
+                                                              : *character) +
                     NothingSent);
+}
+
+const SecretSettings& secretsOf(const SheetContext& context) {
+    return context.Secrets ? *context.Secrets : SecretSettings::listed();
 }
 
 // The registered widget whose binding names the setting, and its bound property.
@@ -83,14 +113,20 @@ SettingRequest ParseSettingRequest(const QString& text) {
     } catch (const Error&) {
         throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(text));
     }
-    return {setting, text.mid(equals + 1)};
+    const QString value = text.mid(equals + 1);
+    // An attribute does not bring a line end or a tab back as it was sent (the device
+    // reads a space), so the next run would find the setting changed again.
+    if (const QChar* control = controlCharacter(value))
+        throw Error(QStringLiteral("Invalid setting %1: its value holds the control character "
+                                   "%2, which the device does not keep as sent")
+                        .arg(setting, codePoint(control->unicode())));
+    return {setting, value};
 }
 
 QList<SettingRequest> ReadSettingsFile(const QString& file) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(file, input.errorString()));
-    return ParseSettingsText(input.readAll(), file);
+    // Far more lines than any device has settings.
+    constexpr qint64 MaxSettingsFileBytes = 4 * 1024 * 1024;
+    return ParseSettingsText(readBoundedRegularFile(file, MaxSettingsFileBytes), file);
 }
 
 QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file) {
@@ -117,6 +153,8 @@ QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& f
 void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request) {
     const SettingPath path = SplitSettingName(request.setting);
+    requireNoMask(request.setting, request.value);
+    const SecretSettings& secrets = secretsOf(context);
     const QString& node = path.element;
     const QString& attribute = path.attribute;
     const IXMLNode received = FindSettingElement(receivedRoot, node);
@@ -135,7 +173,7 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     const bool child = !node.contains(u'/') && !node.contains(u'[');
     const BoundWidget bound = child ? widgetBinding(context, node, attribute) : BoundWidget{};
     if (!bound.control) {
-        requireSendable(request.setting, request.value);
+        requireSendable(request.setting, request.value, secrets);
         const IXMLNode element =
             child ? DeviceSetting(context.XML_Device, Win1250::fromWide(node))
                   : FindSettingElement(context.XML_Device.documentElement(), node);
@@ -163,25 +201,56 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
         taken = false;
     }
     if (!taken)
-        throw Error(QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu \"%3\".")
-                        .arg(request.setting, widget, request.value) +
-                    NothingSent);
+        throw Error(
+            QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu \"%3\".")
+                .arg(request.setting, widget, secrets.shown(request.setting, request.value)) +
+            NothingSent);
     // The operator's choice from a list is what fires a combo box's events; an
     // edit's text fires its change event as it is assigned.
     if (auto* combo = qobject_cast<TCustomCombo*>(bound.control.data()))
         combo->ChooseAsOperator(combo->ItemIndex());
 }
 
-void RequireSendableValues(const std::vector<SettingChange>& changes) {
+void RequireSendableValues(const std::vector<SettingChange>& changes,
+                           const SecretSettings& secrets) {
     for (const SettingChange& change : changes) {
         if (change.after)
-            requireSendable(change.setting, *change.after);
+            requireSendable(change.setting, *change.after, secrets);
+    }
+}
+
+void RequireNoMasks(const std::vector<SettingChange>& changes) {
+    for (const SettingChange& change : changes) {
+        if (change.after)
+            requireNoMask(change.setting, *change.after);
+    }
+}
+
+void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& requests) {
+    for (const SettingChange& setting : CompareSettings(IXMLNode(), root)) {
+        const QString value = setting.after.value_or(QString());
+        if (std::any_of(requests.begin(), requests.end(),
+                        [&](const SettingRequest& r) { return r.setting == setting.setting; }))
+            continue;
+        QString why;
+        if (const QChar* control = controlCharacter(value))
+            why = QStringLiteral("řídicí znak %1, který atribut XML nepřenese")
+                      .arg(codePoint(control->unicode()));
+        else if (const auto character = unsendableCharacter(value))
+            why = QStringLiteral("znak %1 (%2), který kódování Windows-1250 nemá")
+                      .arg(*character, codePoint(character->toUcs4().value(0)));
+        else
+            continue;
+        throw Error(QStringLiteral("Nastavení %1: hodnota obsahuje %2; zařízení by ji dostalo "
+                                   "změněnou.")
+                        .arg(setting.setting, why) +
+                    NothingSent);
     }
 }
 
 void RequireRequestedSettings(const QList<SettingRequest>& requests,
                               const std::vector<SettingChange>& changes,
-                              const IXMLNode& receivedRoot) {
+                              const IXMLNode& receivedRoot, const SecretSettings& secrets) {
     for (const SettingRequest& request : requests) {
         const auto change =
             std::find_if(changes.begin(), changes.end(),
@@ -201,7 +270,8 @@ void RequireRequestedSettings(const QList<SettingRequest>& requests,
                 QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu \"%2\", "
                                "ale \"%3\" (pravidlo listu prvek zakázalo nebo hodnotu "
                                "změnilo).")
-                    .arg(request.setting, request.value, sent.value_or(QString())) +
+                    .arg(request.setting, secrets.shown(request.setting, request.value),
+                         secrets.shown(request.setting, sent.value_or(QString()))) +
                 NothingSent);
     }
 }

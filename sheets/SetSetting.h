@@ -6,6 +6,7 @@
 #include <vector>
 
 class IXMLNode;
+class SecretSettings;
 struct SettingChange;
 struct SheetContext;
 
@@ -18,13 +19,15 @@ struct SettingRequest {
 };
 
 // "NODE.attribute=VALUE", split at the first "=". Raises Error for a text without
-// "=", with an empty setting name, or with a name that is not NODE.attribute.
+// "=", with an empty setting name, with a name that is not NODE.attribute, or with a
+// control character (a line end, a tab) in the value, naming the setting.
 SettingRequest ParseSettingRequest(const QString& text);
 
 // The requests of a settings file: UTF-8, one NODE.attribute=VALUE per line, blank
 // lines and lines starting with "#" left out, space around the name and the value
-// trimmed. Raises Error "FILE: REASON" when it cannot be read, "FILE:LINE: ..." for a
-// line that is no request.
+// trimmed. Raises Error "Soubor FILE nelze přečíst: CAUSE" when it cannot be read
+// (not a regular file, larger than 4 MiB), "FILE:LINE: ..." for a line that is no
+// request.
 QList<SettingRequest> ReadSettingsFile(const QString& file);
 // The same for a settings file's bytes; `file` names it in the messages.
 QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file);
@@ -36,13 +39,26 @@ QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& f
 // directly. Raises Error naming the setting when the configuration the device sent
 // (`receivedRoot`) lacks the element or the attribute, when the widget that binds it
 // is disabled (nothing is changed then), or when the widget refuses the value: "Set"
-// would not write exactly that text (the widget may hold what it made of it).
+// would not write exactly that text (the widget may hold what it made of it), or
+// when the value is the mask a file for support shows instead of a secret.
 void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request);
 
 // Raises Error naming the first setting whose new value holds a character the
-// device's code page (Windows-1250) lacks: it would reach the device as "?".
-void RequireSendableValues(const std::vector<SettingChange>& changes);
+// device's code page (Windows-1250) lacks (it would reach the device as "?"), or is
+// the mask a file for support shows instead of a secret.
+void RequireSendableValues(const std::vector<SettingChange>& changes,
+                           const SecretSettings& secrets);
+// Raises Error naming the first setting whose new value is the mask a file for
+// support shows instead of a secret: the real value is not in that file.
+void RequireNoMasks(const std::vector<SettingChange>& changes);
+
+// Raises Error naming the first setting of the configuration `root` that "Set" would
+// not send back as it stands there: its value holds a character the device's code page
+// lacks (it would go out as "?") or a control character such as a line end (the device
+// would read a space). Settings the caller gives values (`requests`) are left out: their
+// new values are what goes.
+void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& requests);
 
 // After every request has been given: raises Error naming the first requested
 // setting that "Set" would not send as asked, whatever the order the requests came
@@ -51,4 +67,4 @@ void RequireSendableValues(const std::vector<SettingChange>& changes);
 // `receivedRoot`. A setting the device already holds as asked is satisfied.
 void RequireRequestedSettings(const QList<SettingRequest>& requests,
                               const std::vector<SettingChange>& changes,
-                              const IXMLNode& receivedRoot);
+                              const IXMLNode& receivedRoot, const SecretSettings& secrets);

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/xml/IXMLNode.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
@@ -37,7 +38,9 @@ private:
 };
 
 // The element children of `parent` (none for no node), each under its step of the
-// path: its name, and "[n]" for the n-th (n >= 2) of the same name.
+// path: its name, and "[n]" for the n-th (n >= 2) of the same name. A name with a "."
+// always carries its "[n]", so that the attribute's "." cannot be taken for one in the
+// name: <A.B c> is A.B[1].c, <A B.c> is A.B.c.
 Named<IXMLNode> namedChildren(const IXMLNode& parent) {
     Named<IXMLNode> children;
     if (parent.isNull())
@@ -49,7 +52,7 @@ Named<IXMLNode> namedChildren(const IXMLNode& parent) {
             continue;
         const int n = ++seen[child.nodeName()];
         QString step = child.nodeName();
-        if (n > 1)
+        if (n > 1 || step.contains(u'.'))
             step += QStringLiteral("[%1]").arg(n);
         children.add(step, child);
     }
@@ -231,8 +234,10 @@ std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
 }
 
 void LoadStoredConfiguration(TXMLDocument& document, const QString& file) {
+    const QByteArray bytes = readBoundedRegularFile(file, MaxStoredConfigurationBytes);
     try {
-        document.loadFromFile(file);
+        document.loadFromBytes(bytes);
+        document.setFileName(file);
     } catch (const Error& e) {
         throw Error(QStringLiteral("Soubor %1 nelze použít: %2").arg(file, e.message()));
     }
@@ -266,7 +271,9 @@ QByteArray DocumentAsSetWouldSend(const SheetContext& context) {
 }
 
 SettingPath SplitSettingName(const QString& setting) {
-    const qsizetype dot = setting.indexOf(u'.', setting.lastIndexOf(u'/') + 1);
+    // An element name that holds a "." ends in "]"; no attribute name holds "/" or "]".
+    const qsizetype dot = setting.indexOf(
+        u'.', std::max(setting.lastIndexOf(u'/'), setting.lastIndexOf(u']')) + 1);
     const QString element = setting.left(dot);
     if (dot <= 0 || dot == setting.size() - 1 || element.split(u'/').contains(QString()))
         throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(setting));

@@ -12,7 +12,8 @@ class TXMLDocument;
 // One device setting that two configurations hold differently. A setting is an
 // attribute of an element below the configuration's root, named as bindings name
 // it: NODE.attribute, with the path of elements joined by "/" for deeper ones
-// (and "[n]" for the n-th of several elements of one name).
+// (and "[n]" for the n-th of several elements of one name, or for any element whose
+// name holds a ".").
 //
 // The same row serves the diagnostics window's "Změny" page, which lists a setting as
 // a configuration holds it and as "Set" would write it now, with the widget that
@@ -48,9 +49,14 @@ std::vector<SettingChange> UnboundSettingStates(const SheetContext& context,
                                                const IXMLNode& baselineRoot,
                                                const std::vector<SettingChange>& bound);
 
+// The largest stored configuration the program reads (--offline, --restore,
+// --compare), well above what a device sends.
+constexpr qint64 MaxStoredConfigurationBytes = 64 * 1024 * 1024;
+
 // Loads a stored configuration to compare with or restore. Raises Error
-// "Soubor FILE nelze použít: REASON" when it cannot be read, is not well-formed
-// or has no DEVICE element.
+// "Soubor FILE nelze přečíst: CAUSE" when it cannot be read (not a regular file, too
+// large), "Soubor FILE nelze použít: REASON" when it is not well-formed or has no
+// DEVICE element.
 void LoadStoredConfiguration(TXMLDocument& document, const QString& file);
 
 // A copy of the device document with the bound values written into it, as "Set"
@@ -62,9 +68,10 @@ void SaveAsSetWouldWrite(const SheetContext& context, const QString& file);
 QByteArray DocumentAsSetWouldSend(const SheetContext& context);
 
 // A setting's name split into the path of its element and its attribute: the
-// attribute follows the first "." after the last "/" ("COM1/MAP[2].reg": element
-// path "COM1/MAP[2]", attribute "reg"). The same grammar names the settings of the
-// change records, compare, "Změny" and --set.
+// attribute follows the first "." after the last "/" and the last "]" ("COM1/MAP[2].reg":
+// element path "COM1/MAP[2]", attribute "reg"; an element whose name holds a "." is
+// always named with its "[n]": "A.B[1].c"). The same grammar names the settings of the
+// change records, compare, "Změny", --info and --set.
 struct SettingPath {
     QString element;
     QString attribute;

@@ -4,6 +4,7 @@
 #include <functional>
 
 class DiagnosticLog;
+class SecretSettings;
 class SheetRegistry;
 class TScript;
 class TXMLDocument;
@@ -29,4 +30,7 @@ struct SheetContext {
     std::function<void(const TXMLDocument&)> ShowSheetXML;
     // One sheet file to use instead of searching the directories; empty: search.
     QString SheetFile = {};
+    // Which settings hold secrets, for the messages that would show their values;
+    // none: the listed names.
+    const SecretSettings* Secrets = nullptr;
 };

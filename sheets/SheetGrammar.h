@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // What the elements and attributes of a sheet are. The builder builds by these
 // rules and the linter checks by them, so what the linter says of a sheet is
@@ -27,6 +30,10 @@ inline constexpr int MaxWidgets = 5000;
 
 // The attribute that binds a widget property to a device setting.
 inline constexpr char BindingAttribute[] = "XMLpath";
+// Marks the binding of the same element as one that holds a secret (a password, a
+// community, a key): "True" or "False", letter case ignored. Files for other people
+// (the support file, recordings, reports) then show the setting masked.
+inline constexpr char SecretAttribute[] = "XMLsecret";
 // A combo box's entry: its shown text and the value the device stores for it.
 inline constexpr char ItemElement[] = "ITEM";
 inline constexpr char ItemCaption[] = "caption";
@@ -49,7 +56,12 @@ bool IsShownIn(const QMetaObject& widgetClass, const QMetaObject& enclosingClass
 
 // What an attribute of a widget element is. A published property wins over the
 // binding's name; anything else is passed over without a word.
-enum class AttributeRole { Event, Property, Binding, Ignored };
+enum class AttributeRole { Event, Property, Binding, Secret, Ignored };
 AttributeRole RoleOf(const QMetaObject& widgetClass, const QByteArray& attributeName);
+
+// What a value of XMLsecret says; nothing for a value that is neither True nor False.
+std::optional<bool> SecretMark(const QString& value);
+// The settings (node name, attribute name) whose bindings the sheet marks secret.
+std::vector<std::pair<QString, QString>> SecretBindings(const IXMLNode& root);
 
 } // namespace SheetGrammar

@@ -159,6 +159,7 @@ void ElementBuilder::ApplyAttributes(const TScriptNodeObject& object) {
         case SheetGrammar::AttributeRole::Binding:
             LoadXMLPathValue(context_, object, value);
             break;
+        case SheetGrammar::AttributeRole::Secret:
         case SheetGrammar::AttributeRole::Ignored:
             break;
         }

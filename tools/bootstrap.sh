@@ -19,6 +19,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth
+    clang-14 libfuzzer-14-dev
 )
 # shellcheck disable=SC2206
 packages+=(${KONFIDOR_EXTRA_PACKAGES:-})

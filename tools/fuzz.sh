@@ -4,6 +4,8 @@
 #
 #   tools/fuzz.sh TARGET [SECONDS]      TARGET: xml receive script sheet variant recording settings
 #   FUZZ_RUNS=10000000 tools/fuzz.sh xml 7200    stops at whichever comes first
+#   tools/fuzz.sh --build               builds every target and runs none (the test
+#                                       command does this, so that they cannot rot)
 #
 # The run starts from the kept inputs (tests/fuzz/corpus/TARGET and
 # tests/fuzz/regressions/TARGET) and grows its own corpus in
@@ -13,19 +15,21 @@
 # The last line sums the run up: executions, coverage (edges), findings.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-target=${1:?usage: tools/fuzz.sh xml|receive|script|sheet|variant|recording|settings [SECONDS]}
+all_targets="xml receive script sheet variant recording settings"
+target=${1:?usage: tools/fuzz.sh xml|receive|script|sheet|variant|recording|settings [SECONDS] | --build}
 seconds=${2:-600}
 case "$target" in
-xml | receive | script | sheet | variant | recording | settings) ;;
+--build) build_targets=$all_targets ;;
+xml | receive | script | sheet | variant | recording | settings) build_targets=$target ;;
 *) echo "fuzz.sh: no target named $target" >&2; exit 2 ;;
 esac
 build_dir=${KONFIDOR_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
 KONFIDOR_BUILD_DIR=$build_dir \
-    KONFIDOR_EXTRA_PACKAGES="clang-14 libfuzzer-14-dev" \
     KONFIDOR_CMAKE_ARGS="-DKONFIDOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DKONFIDOR_BENCH=OFF" \
-    KONFIDOR_BUILD_TARGETS="konfidor_fuzz_$target" \
+    KONFIDOR_BUILD_TARGETS="$(printf 'konfidor_fuzz_%s ' $build_targets)" \
     "$root/tools/bootstrap.sh"
+[ "$target" = --build ] && exit 0
 
 corpus=$build_dir/corpus/$target
 findings=$build_dir/findings/$target

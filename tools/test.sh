@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the whole test suite with CTest.
+# Sets everything up, builds (the fuzz targets too, with clang), and runs the whole
+# test suite with CTest.
 #
 #   bash tools/test.sh              the suite (build/)
 #   bash tools/test.sh --sanitize   the suite under AddressSanitizer and
@@ -16,7 +17,12 @@ if [ "${1:-}" = --sanitize ]; then
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
-"$root/tools/bootstrap.sh"
+# The Ansible collection's tests need Ansible and its test tools.
+KONFIDOR_EXTRA_PACKAGES="${KONFIDOR_EXTRA_PACKAGES:-} $(grep -v '^#' "$root/contrib/ansible/tests/debian-packages" | tr '\n' ' ')" \
+    "$root/tools/bootstrap.sh"
+# The fuzz targets, built with clang as tools/fuzz.sh builds them (build-fuzz/): code
+# that gcc takes and clang refuses fails here, not at the next fuzz run.
+"$root/tools/fuzz.sh" --build
 build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

@@ -1,6 +1,7 @@
 #include "app/preview/FindingsPanel.h"
 
 #include "app/CheckRecords.h"
+#include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
 
 #include <QCloseEvent>
@@ -54,8 +55,9 @@ FindingsPanel::FindingsPanel(SheetPreview& preview, bool deviceGiven)
         EntryGuard::guardEntry([&] { showBuild(build); });
     });
     connect(&preview, &SheetPreview::setPressed, this,
-            [this](const std::vector<SettingChange>& changes) {
-                EntryGuard::guardEntry([&] { showSetChanges(changes); });
+            [this, &preview](const std::vector<SettingChange>& changes) {
+                EntryGuard::guardEntry(
+                    [&] { showSetChanges(changes, preview.session()->secrets()); });
             });
 }
 
@@ -78,10 +80,11 @@ void FindingsPanel::showBuild(const SheetPreview::Build& build) {
     setRecords_->clear();
 }
 
-void FindingsPanel::showSetChanges(const std::vector<SettingChange>& changes) {
+void FindingsPanel::showSetChanges(const std::vector<SettingChange>& changes,
+                                   const SecretSettings& secrets) {
     QStringList records;
     for (const SettingChange& change : changes)
-        records.append(CheckRecords::changeRecord(change));
+        records.append(CheckRecords::changeRecord(change, secrets));
     setRecords_->setPlainText(records.isEmpty()
                                   ? QStringLiteral("(nic by se neodeslalo: žádná změna)")
                                   : records.join(u'\n'));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class SecretSettings;
 class QPlainTextEdit;
 
 // The preview's own window, beside the sheet's: how the last build went, the
@@ -29,7 +30,7 @@ protected:
 
 private:
     void showBuild(const SheetPreview::Build& build);
-    void showSetChanges(const std::vector<SettingChange>& changes);
+    void showSetChanges(const std::vector<SettingChange>& changes, const SecretSettings& secrets);
 
     QLabel* status_;
     QPlainTextEdit* findings_;

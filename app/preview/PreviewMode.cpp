@@ -3,6 +3,7 @@
 #include "app/CheckRecords.h"
 #include "app/preview/FindingsPanel.h"
 #include "app/preview/SheetPreview.h"
+#include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
 #include "platform/dialogs/OperatorDialogs.h"
 
@@ -36,13 +37,13 @@ int PreviewMode::run(const StartOptions& options) {
                   .arg(build.stale ? QStringLiteral(" (stale: the last good build stays)")
                                    : QString()));
     });
-    QObject::connect(&preview, &SheetPreview::setPressed,
-                     [](const std::vector<SettingChange>& changes) {
-                         print(QStringLiteral("preview: Set would send %1 changes, sent nothing")
-                                   .arg(changes.size()));
-                         for (const SettingChange& change : changes)
-                             print(CheckRecords::changeRecord(change));
-                     });
+    QObject::connect(
+        &preview, &SheetPreview::setPressed, [&preview](const std::vector<SettingChange>& changes) {
+            print(QStringLiteral("preview: Set would send %1 changes, sent nothing")
+                      .arg(changes.size()));
+            for (const SettingChange& change : changes)
+                print(CheckRecords::changeRecord(change, preview.session()->secrets()));
+        });
     QObject::connect(&panel, &FindingsPanel::closed, qApp, &QCoreApplication::quit);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // At the screen's right edge, beside the sheet's windows, which open centred.

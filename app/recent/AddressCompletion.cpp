@@ -3,6 +3,7 @@
 #include "app/recent/RecentDevices.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +25,8 @@ AddressCompletion::AddressCompletion(QLineEdit& field, const RecentDevices& devi
     completer_->setMaxVisibleItems(10);
     field_.setCompleter(completer_);
     field_.installEventFilter(this);
+    // Installed after the completer's own filter, so it sees the popup's keys first.
+    completer_->popup()->installEventFilter(this);
     refresh();
 }
 
@@ -40,6 +43,20 @@ void AddressCompletion::refresh() {
 }
 
 bool AddressCompletion::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the list takes the chosen device (or the text as typed) and goes on to
+    // the field, where it connects as it would without the list: one Enter, not two.
+    if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QModelIndex chosen = completer_->popup()->currentIndex();
+            if (chosen.isValid())
+                field_.setText(chosen.data(AddressRole).toString());
+            completer_->popup()->hide();
+            QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(&field_, &again);
+            return true;
+        }
+    }
     if (watched == &field_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&

@@ -1,6 +1,7 @@
 #include "app/recent/RecentDevices.h"
 
 #include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/WholeFile.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -17,6 +19,9 @@ namespace {
 
 // A list far beyond its bound is no list this program wrote.
 constexpr qint64 MaxFileBytes = 1024 * 1024;
+// How long a save waits for another program's; a lock older than ten times this
+// is one a program left behind when it ended.
+constexpr int LockWaitMs = 2000;
 
 QJsonObject toJson(const RecentDevice& device) {
     return {{QStringLiteral("address"), device.address},
@@ -39,38 +44,45 @@ RecentDevice fromJson(const QJsonObject& entry) {
 } // namespace
 
 RecentDevices::RecentDevices(QString file)
-    : file_(file.isEmpty() ? defaultFile() : std::move(file)) {
-    load();
-}
+    : file_(file.isEmpty() ? defaultFile() : std::move(file)), devices_(read()) {}
 
 QString RecentDevices::defaultFile() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
         .filePath(QStringLiteral("recent-devices.json"));
 }
 
-void RecentDevices::load() {
-    QFile in(file_);
-    if (in.size() > MaxFileBytes || !in.open(QIODevice::ReadOnly))
-        return;
+std::vector<RecentDevice> RecentDevices::read() const {
+    std::vector<RecentDevice> devices;
+    const std::optional<QByteArray> bytes = readOwnFile(file_, MaxFileBytes);
+    if (!bytes)
+        return devices;
     const QJsonArray entries =
-        QJsonDocument::fromJson(in.readAll()).object().value(QStringLiteral("devices")).toArray();
+        QJsonDocument::fromJson(*bytes).object().value(QStringLiteral("devices")).toArray();
     for (const QJsonValue& value : entries) {
         RecentDevice device = fromJson(value.toObject());
-        if (!device.address.trimmed().isEmpty() && int(devices_.size()) < MaxDevices)
-            devices_.push_back(std::move(device));
+        if (!device.address.trimmed().isEmpty() && int(devices.size()) < MaxDevices)
+            devices.push_back(std::move(device));
     }
+    return devices;
 }
 
 void RecentDevices::save() const {
     QJsonArray entries;
     for (const RecentDevice& device : devices_)
         entries.append(toJson(device));
-    PrivateFolder::make(QFileInfo(file_).absolutePath());
     WholeFile::write(file_,
                      QJsonDocument(QJsonObject{{QStringLiteral("devices"), entries}}).toJson());
 }
 
 void RecentDevices::remember(const RecentDevice& device) {
+    PrivateFolder::make(QFileInfo(file_).absolutePath());
+    // Another program may have added devices since this one read the list: the list
+    // as the file holds it now, under the lock, gets the device.
+    QLockFile lock(file_ + QStringLiteral(".lock"));
+    lock.setStaleLockTime(LockWaitMs * 10);
+    if (!lock.tryLock(LockWaitMs))
+        throw Error(QStringLiteral("Soubor %1 právě zapisuje jiný program.").arg(file_));
+    devices_ = read();
     std::erase_if(devices_, [&](const RecentDevice& d) {
         return d.address.compare(device.address, Qt::CaseInsensitive) == 0;
     });

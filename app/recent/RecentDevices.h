@@ -19,7 +19,10 @@ struct RecentDevice {
 // configuration folder so the address field can offer them again. The list holds no
 // password and nothing of a configuration but who the device said it is. The file
 // and its folder are the owner's alone; each save writes the file whole. A file that
-// does not read as such a list is an empty list, and the next save replaces it.
+// does not read as such a list (a FIFO, a device, one larger than any list this
+// program writes) is an empty list, never waited for, and the next save replaces it.
+// Several programs of the same user share the file: each save takes a lock beside
+// it and adds its device to the list as the file holds it then.
 class RecentDevices {
 public:
     static constexpr int MaxDevices = 50;
@@ -44,7 +47,8 @@ public:
     static QString describe(const RecentDevice& device);
 
 private:
-    void load();
+    // The devices the file holds; none when it does not read as a list.
+    std::vector<RecentDevice> read() const;
     void save() const;
 
     QString file_;

@@ -27,8 +27,17 @@ std::vector<SettingChange> ChangesSource::rows(const QString& storedFile, bool d
     }
     const IXMLNode baseline = baselineRoot(storedFile);
     std::vector<SettingChange> states = sheets_.boundSettingStates(baseline);
-    if (!unbound_)
+    // Which settings the widgets bind changes with the sheet (a sheet built anew, or
+    // freed): the rest is what the document alone holds, taken again.
+    QStringList bound;
+    for (const SettingChange& state : states)
+        bound.append(state.setting);
+    if (bound != unboundBeside_)
+        unbound_.reset();
+    if (!unbound_) {
         unbound_ = sheets_.unboundSettingStates(baseline, states);
+        unboundBeside_ = bound;
+    }
     states.insert(states.end(), unbound_->begin(), unbound_->end());
     return states;
 }

@@ -4,6 +4,7 @@
 #include "platform/xml/TXMLDocument.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -35,4 +36,6 @@ private:
     QString storedFile_;
     TXMLDocument stored_;
     std::optional<std::vector<SettingChange>> unbound_;
+    // The bound settings unbound_ was taken beside.
+    QStringList unboundBeside_;
 };

@@ -1,17 +1,23 @@
 #include "app/session/DeviceSession.h"
 
 #include "app/session/HeadlessView.h"
+#include "app/session/NoSheetReport.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "link/ConfigurationIdentity.h"
 #include "platform/Error.h"
+#include "platform/Win1250.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/widgets/Cursors.h"
 #include "script/TScript.h"
+#include "sheets/SettingChanges.h"
 #include "sheets/SheetClasses.h"
+#include "sheets/SheetGrammar.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 
@@ -41,10 +47,18 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
     sheets_ = std::make_unique<SheetSide>(
         SheetSide::Documents{XML_Device, XML_Sheet}, log_, *MainScript, options.sheetDirectory,
         [this](const TXMLDocument& document) { view_->showDeviceDocument(document); },
-        [this](const TXMLDocument& document) { view_->showSheetDocument(document); },
+        [this](const TXMLDocument& document) {
+            // The sheet that matched, before it is built.
+            if (document.active())
+                for (const auto& [node, attribute] :
+                     SheetGrammar::SecretBindings(document.documentElement()))
+                    secrets_.markSetting(node, attribute);
+            view_->showSheetDocument(document);
+        },
         applyEnvironment());
     if (!options.sheetFile.isEmpty())
         sheets_->useSheetFile(options.sheetFile);
+    sheets_->useSecrets(secrets_);
     changes_ = std::make_unique<ChangesSource>(*sheets_, XML_Device, received_);
 }
 
@@ -59,7 +73,13 @@ DeviceSession::~DeviceSession() = default;
 ApplyEnvironment DeviceSession::applyEnvironment() {
     return ApplyEnvironment{
         .LinkConnected = [this] { return link_.connected(); },
-        .SendText = [this](const QByteArray& text) { link_.sendOnLink(text); },
+        .SendText =
+            [this](const QByteArray& text) {
+                // From here on the edits are the device's business: a connection that
+                // ends before the answer leaves them sent, not a draft.
+                sentEdits_ = sheets_->documentAsSetWouldSend();
+                link_.sendOnLink(text);
+            },
         .Signals = link_.linkSignals(),
         .Dialogs = OperatorDialogs::current(),
         .ApplyInProgress = ApplyInProgress,
@@ -131,8 +151,10 @@ void DeviceSession::keepDraftIfEdited() {
             return;
         lastDraft_ = draft;
         const QString file = history_.keepSent(draft, addressText(), "draft");
-        if (!file.isEmpty())
-            log_.LogInfo(QStringLiteral("Neodeslane zmeny ulozeny jako koncept %1").arg(file));
+        if (file.isEmpty())
+            return;
+        log_.LogInfo(QStringLiteral("Neodeslane zmeny ulozeny jako koncept %1").arg(file));
+        view_->draftKept(file);
     } catch (const std::exception& e) {
         log_.LogError(QStringLiteral("Neodeslane zmeny nelze ulozit jako koncept: %1")
                           .arg(QString::fromStdString(e.what())));
@@ -162,7 +184,7 @@ void DeviceSession::recordTo(const QString& file) {
         return;
     }
     recording_ = std::make_unique<SessionRecording>(
-        file, [this](const QByteArray& text) { log_.LogError(text); });
+        file, [this](const QByteArray& text) { log_.LogError(text); }, &secrets_);
     link_.setRecording(recording_.get());
 }
 
@@ -172,15 +194,33 @@ void DeviceSession::LoadSheet() {
         view_->changesMayHaveChanged();
         emit sheetLoaded();
     });
-    if (buildSheets_)
-        sheets_->LoadSheet();
+    // The device document was just loaded from the configuration and is unchanged:
+    // the check needs no second parse of it.
+    if (configurationCheck_ && !configurationCheck_(XML_Device.documentElement()))
+        buildSheets_ = false;
+    if (!buildSheets_)
+        return;
+    sheets_->LoadSheet();
+    if (!sheets_->sheetMatchesDevice() && !XML_Device.isEmpty())
+        tellNoSheet();
+}
+
+void DeviceSession::tellNoSheet() {
+    const DeviceIdentity& device = sheets_->device();
+    const bool connected = link_.connected();
+    const NoSheetReport report{Win1250::toWide(device.DeviceType),
+                               Win1250::toWide(device.DeviceVersion), sheets_->searchedFolders(),
+                               connected ? history_.lastDeviceFolder() : QString(), connected};
+    if (view_->noSheetForDevice(report) || !link_.connected())
+        return;
+    log_.LogInfo("Pro zarizeni neni list, spojeni se ukoncuje");
+    // Nothing was built for this connection: no sheet is there to hear of its end.
+    const QScopedValueRollback quiet(endingWithoutSheet_, true);
+    link_.closeConnection(false);
 }
 
 void DeviceSession::LoadOffline(const QString& fileName) {
-    QFile stored(fileName);
-    if (!stored.open(QIODevice::ReadOnly))
-        throw Error(stored.errorString());
-    LoadOfflineBytes(stored.readAll(), fileName);
+    LoadOfflineBytes(readBoundedRegularFile(fileName, MaxStoredConfigurationBytes), fileName);
 }
 
 void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fileName) {
@@ -254,10 +294,16 @@ void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
     received_.take(stored);
     XML_Device.setFileName(QString::fromLatin1(DeviceLink::StoredConfigurationFile));
     XML_Device.loadFromBytes(stored);
+    view_->changesMayHaveChanged();
     emit configurationReceived(addressText());
 }
 
 void DeviceSession::runScript(const QByteArray& text) {
+    // The link's "onDisconnect();" is for a sheet; a configuration only read, or one
+    // that no sheet matched, has none.
+    if (!buildSheets_ || endingWithoutSheet_ ||
+        (disconnectScriptNeedsSheet_ && !sheets_->sheetMatchesDevice()))
+        return;
     MainScript->Run(text);
 }
 
@@ -270,7 +316,21 @@ void DeviceSession::logComm(const QString& text, CommEntry entry) {
     // device sent dark green ($00BBGGRR).
     constexpr std::uint32_t DarkRed = 0x000080;
     constexpr std::uint32_t DarkGreen = 0x008000;
-    log_.LogComm(entry == CommEntry::Received ? DarkGreen : DarkRed, text);
+    if (entry == CommEntry::LinkEvent) {
+        log_.LogComm(DarkRed, text);
+        return;
+    }
+    // The device's first read is logged before the recording sees it.
+    learnSheetSecrets();
+    // A configuration block: its secrets stay out of the log and its file.
+    log_.LogComm(DarkGreen, text.contains(u'<') ? secrets_.maskedXml(text) : text);
+}
+
+void DeviceSession::learnSheetSecrets() {
+    if (std::exchange(sheetSecretsLearnt_, true))
+        return;
+    for (const auto& [node, attribute] : sheets_->secretBindingsOfSheets())
+        secrets_.markSetting(node, attribute);
 }
 
 QObject* DeviceSession::FindSheetComponent(const QByteArray& name) {

@@ -8,6 +8,7 @@
 #include "link/ConfigurationHistory.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
+#include "link/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/ComponentObjects.h"
@@ -15,8 +16,8 @@
 
 #include <QObject>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DiagnosticLog;
@@ -79,8 +80,16 @@ public:
     // its connection ends (off for runs without an operator: automation's dry runs
     // would crowd the device's history with drafts).
     void setKeepDrafts(bool keep) { keepDrafts_ = keep; }
-    // Off: a configuration that comes builds no sheet (a run that only reads it).
+    // Off: a configuration that comes builds no sheet (a run that only reads it), and no
+    // script of a sheet runs.
     void setBuildSheets(bool build) { buildSheets_ = build; }
+    // On: the link's "onDisconnect();" runs only once a sheet was built; a connection
+    // that ends before has no sheet to tell (and no error box about its function).
+    void setDisconnectScriptNeedsSheet(bool needs) { disconnectScriptNeedsSheet_ = needs; }
+    // Asked about each configuration that comes, before its sheet is built: false turns
+    // sheets off (as above), so that nothing of a sheet can send to that device.
+    using ConfigurationCheck = std::function<bool(const IXMLNode& configuration)>;
+    void setConfigurationCheck(ConfigurationCheck check) { configurationCheck_ = std::move(check); }
     // Keeps the edited document as a draft when the "Změny" list is not empty and it
     // was not sent; one event-log line names the file. Never raises.
     void keepDraftIfEdited();
@@ -96,6 +105,10 @@ public:
     // an empty name stops the recording. The current file's name, or empty.
     void recordTo(const QString& file);
     QString recordingFile() const { return recording_ ? recording_->fileName() : QString(); }
+
+    // Which settings hold secrets: the listed names, the operator's, and those the
+    // sheets mark. Whatever leaves the machine for other people masks through it.
+    const SecretSettings& secrets() const { return secrets_; }
 
     // What the diagnostics window's "Změny" page lists and saves.
     ChangesSource& changes() { return *changes_; }
@@ -154,11 +167,19 @@ signals:
 
 private:
     void setScreenCursor(int cursor);
+    // No sheet matched the configuration that came: the view tells the operator, and
+    // unless it keeps the connection, the connection ends.
+    void tellNoSheet();
     ApplyEnvironment applyEnvironment();
     void keepSentForSupport(const QByteArray& document, ApplyOutcome outcome);
+    // The settings the sheets mark secret, before the first configuration comes in:
+    // the log and the recording mask it as it comes, before its sheet is built.
+    void learnSheetSecrets();
 
     DiagnosticLog& log_;
     SessionView* view_;
+    SecretSettings secrets_ = SecretSettings::standard();
+    bool sheetSecretsLearnt_ = false;
     const QString saveFile_;
 
     TXMLDocument XML_Sheet;
@@ -184,6 +205,10 @@ private:
     std::vector<SentDocument> sent_;
     bool keepDrafts_ = false;
     bool buildSheets_ = true;
+    bool disconnectScriptNeedsSheet_ = false;
+    ConfigurationCheck configurationCheck_;
+    // The connection ends because no sheet matched it.
+    bool endingWithoutSheet_ = false;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft

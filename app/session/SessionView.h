@@ -2,6 +2,8 @@
 
 #include "link/LinkHost.h"
 
+struct NoSheetReport;
+
 #include <QString>
 
 class TXMLDocument;
@@ -39,4 +41,10 @@ public:
     virtual void focusAfterFailure(AttemptFailure) {}
     // "Set" waits for the device's answer; the sheet stays, busy.
     virtual void applyWaitChanged(bool /*waiting*/) {}
+    // The one place that tells the operator no sheet matches the configuration that
+    // came. True keeps the connection (a run that goes on without a sheet); false lets
+    // the session end it.
+    virtual bool noSheetForDevice(const NoSheetReport&) { return true; }
+    // The operator's unsent edits were kept as a draft in `file`.
+    virtual void draftKept(const QString& /*file*/) {}
 };

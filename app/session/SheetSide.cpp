@@ -1,12 +1,17 @@
 #include "app/session/SheetSide.h"
 
+#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/SettingChanges.h"
 #include "sheets/SheetDirectories.h"
+#include "sheets/SheetGrammar.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
 
 SheetSide::SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScript,
                      const QString& sheetDirectory, ShowDocument showDevice, ShowDocument showSheet,
@@ -36,6 +41,18 @@ void SheetSide::LoadSheet() {
     ::LoadSheet(context_, device_);
 }
 
+QStringList SheetSide::searchedFolders() const {
+    if (!context_.SheetFile.isEmpty())
+        return {QFileInfo(context_.SheetFile).absoluteFilePath()};
+    QStringList folders;
+    for (const QString& directory : context_.SheetDirectories) {
+        folders.append(QDir(directory).absolutePath());
+        if (!SheetDirectories::candidates(directory).isEmpty())
+            break;
+    }
+    return folders;
+}
+
 QObject* SheetSide::FindSheetComponent(const QByteArray& name) {
     return registry_.FindSheetComponent(name).Component;
 }
@@ -47,6 +64,24 @@ bool SheetSide::UnregisterSheetComponent(QObject* component) {
 
 void SheetSide::DestroySheetComponents() {
     registry_.DestroySheetComponents();
+}
+
+std::vector<std::pair<QString, QString>> SheetSide::secretBindingsOfSheets() const {
+    std::vector<std::pair<QString, QString>> secrets;
+    const QFileInfoList files = context_.SheetFile.isEmpty()
+                                    ? SheetDirectories::firstCandidates(context_.SheetDirectories)
+                                    : QFileInfoList{QFileInfo(context_.SheetFile)};
+    for (const QFileInfo& file : files) {
+        try {
+            TXMLDocument sheet;
+            sheet.loadFromFile(file.filePath());
+            const auto marked = SheetGrammar::SecretBindings(sheet.documentElement());
+            secrets.insert(secrets.end(), marked.begin(), marked.end());
+        } catch (const std::exception&) {
+            // Not a sheet, or not one that loads: LoadSheet passes it over too.
+        }
+    }
+    return secrets;
 }
 
 std::vector<SettingChange> SheetSide::pendingChanges(const IXMLNode& receivedRoot) const {
@@ -122,5 +157,6 @@ std::vector<SettingChange> SheetSide::changesToSend(const IXMLNode& receivedRoot
 
 void SheetSide::requireRequestedSettings(const IXMLNode& receivedRoot,
                                          const QList<SettingRequest>& requests) {
-    RequireRequestedSettings(requests, changesToSend(receivedRoot), receivedRoot);
+    RequireRequestedSettings(requests, changesToSend(receivedRoot), receivedRoot,
+                             context_.Secrets ? *context_.Secrets : SecretSettings::listed());
 }

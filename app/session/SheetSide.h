@@ -35,6 +35,8 @@ public:
     void LoadSheet();
     // Builds this sheet file from now on instead of searching the sheet directories.
     void useSheetFile(const QString& file) { context_.SheetFile = file; }
+    // Which settings the messages of the sheets code mask; it outlives the side.
+    void useSecrets(const SecretSettings& secrets) { context_.Secrets = &secrets; }
     QObject* FindSheetComponent(const QByteArray& name);
     bool UnregisterSheetComponent(QObject* component);
     void DestroySheetComponents();
@@ -68,8 +70,15 @@ public:
     void requireRequestedSettings(const IXMLNode& receivedRoot,
                                   const QList<SettingRequest>& requests);
 
+    // The settings whose bindings the sheets LoadSheet may choose mark secret (node
+    // and attribute names); a sheet that does not load marks none.
+    std::vector<std::pair<QString, QString>> secretBindingsOfSheets() const;
+
     const DeviceIdentity& device() const { return device_; }
     SheetRegistry& registry() { return registry_; }
+    // Where the last LoadSheet looked for sheets: the sheet file the command line named,
+    // or the directories in order up to the first that holds any candidate.
+    QStringList searchedFolders() const;
     // Whether the last LoadSheet found a sheet for the device (and built it).
     bool sheetMatchesDevice() const { return sheetMatched_; }
 

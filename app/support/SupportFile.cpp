@@ -3,6 +3,8 @@
 #include "app/session/DeviceSession.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/log/LogEntryFormat.h"
+#include "link/DeviceLink.h"
+#include "link/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/Win1250.h"
 #include "platform/files/WholeFile.h"
@@ -42,17 +44,26 @@ QString optional(const std::optional<QString>& value) {
     return value ? u'"' + *value + u'"' : QStringLiteral("(chybí)");
 }
 
+QString deviceLine(const SupportContents& contents) {
+    if (contents.device.isEmpty())
+        return QStringLiteral("Zařízení: (žádné)");
+    if (contents.port == 0)
+        return QStringLiteral("Konfigurace ze souboru: %1").arg(contents.device);
+    return QStringLiteral("Zařízení: %1, port %2").arg(contents.device).arg(contents.port);
+}
+
 } // namespace
 
 QByteArray SupportFileText(const SupportContents& contents) {
     QByteArray out = "Konfidor: podklady pro podporu\n";
 
     section(out, "Program",
-            QStringLiteral("konfidor %1\nQt %2\nSystém: %3 (%4, %5)\nVytvořeno: %6\n")
+            QStringLiteral("konfidor %1\nQt %2\nSystém: %3 (%4, %5)\nVytvořeno: %6\n%7\n")
                 .arg(contents.version, QString::fromLatin1(qVersion()),
                      QSysInfo::prettyProductName(), QSysInfo::kernelVersion(),
                      QSysInfo::currentCpuArchitecture(),
-                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
+                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate), deviceLine(contents)));
+    const SecretSettings& secrets = contents.secrets;
 
     // As the log page shows the entries, errors marked.
     QString events;
@@ -60,7 +71,7 @@ QByteArray SupportFileText(const SupportContents& contents) {
         const QByteArray entry = contents.log.eventEntry(i);
         events += (entry.startsWith(LogEntryFormat::kErrorMarker) ? QStringLiteral("CHYBA ")
                                                                   : QString()) +
-                  lines(LogEntryFormat::entryLook(entry).shownText) + u'\n';
+                  secrets.maskedXml(lines(LogEntryFormat::entryLook(entry).shownText)) + u'\n';
     }
     section(out, "Log", events);
 
@@ -72,18 +83,19 @@ QByteArray SupportFileText(const SupportContents& contents) {
         if (dash >= 0 && !contents.password.isEmpty())
             line = line.left(dash + 3) +
                    SessionRecording::masked(line.mid(dash + 3), contents.password);
-        trace += lines(line) + u'\n';
+        trace += secrets.maskedXml(lines(line)) + u'\n';
     }
     section(out, "Communication", trace);
 
     section(out, "Konfigurace ze zařízení",
-            contents.received.isEmpty() ? QStringLiteral("(žádná)") : lines(contents.received));
+            contents.received.isEmpty() ? QStringLiteral("(žádná)")
+                                        : secrets.maskedXml(lines(contents.received)));
 
     QString sent;
     for (const SentDocument& document : contents.sent)
         sent += QStringLiteral("-- %1, %2\n%3\n")
                     .arg(document.when.toString(Qt::ISODate), document.outcome,
-                         lines(document.document));
+                         secrets.maskedXml(lines(document.document)));
     section(out, "Odeslané dokumenty", sent.isEmpty() ? QStringLiteral("(žádné)") : sent);
 
     QString sheet = QStringLiteral("(žádný)");
@@ -101,7 +113,8 @@ QByteArray SupportFileText(const SupportContents& contents) {
         if (change.changed())
             changes +=
                 QStringLiteral("%1: %2 -> %3%4\n")
-                    .arg(change.setting, optional(change.before), optional(change.after),
+                    .arg(change.setting, optional(secrets.shown(change.setting, change.before)),
+                         optional(secrets.shown(change.setting, change.after)),
                          change.widget.isEmpty() ? QString()
                                                  : QStringLiteral(" (%1)").arg(change.widget));
     }
@@ -110,14 +123,22 @@ QByteArray SupportFileText(const SupportContents& contents) {
 }
 
 SupportContents CollectSupportContents(DeviceSession& session, const DiagnosticLog& log) {
+    // A configuration from a device came through the link; one from a file names it.
+    const bool fromDevice =
+        session.xmlDevice().fileName() == QLatin1String(DeviceLink::StoredConfigurationFile);
     SupportContents contents{
         .version = QStringLiteral(KONFIDOR_VERSION),
+        .device = fromDevice || session.receivedBytes().isEmpty() ? session.addressText()
+                                                                  : session.xmlDevice().fileName(),
+        .port =
+            fromDevice || session.receivedBytes().isEmpty() ? session.link().port() : quint16(0),
         .log = log,
         .received = session.receivedBytes(),
         .sent = session.sentDocuments(),
         .sheetFile = session.matchedSheetFile(),
         .changes = {},
         .password = Win1250::fromWide(session.passwordText()),
+        .secrets = session.secrets(),
     };
     const IXMLNode received = session.receivedConfiguration();
     if (!received.isNull() && session.xmlDevice().active())

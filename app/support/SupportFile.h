@@ -8,6 +8,7 @@
 #include <vector>
 
 class DeviceSession;
+class SecretSettings;
 class DiagnosticLog;
 
 // A document "Set" sent during this run, and what became of it.
@@ -18,9 +19,14 @@ struct SentDocument {
 };
 
 // What one file for support holds: enough to see what the program, the device and
-// the sheet did in this run, without the password.
+// the sheet did in this run, without the password and with the settings that hold
+// secrets masked.
 struct SupportContents {
     QString version;
+    // Where the configuration came from: the device's address and port, or the
+    // file it was read from (`port` 0).
+    QString device;
+    quint16 port;
     const DiagnosticLog& log;
     QByteArray received; // the configuration as received, as stored; empty: none
     std::vector<SentDocument> sent;
@@ -28,6 +34,8 @@ struct SupportContents {
     std::vector<SettingChange> changes;
     // Masked wherever the device's login line would show it.
     QByteArray password;
+    // Which settings the configurations, the changes and the log entries mask.
+    const SecretSettings& secrets;
 };
 
 // The support file: UTF-8 text in sections, each headed by "== NAME ==", so that it

@@ -14,7 +14,9 @@ QString fromProgramPath(QStringView programPath) {
         name = name.left(dot);
     if (name.isEmpty())
         return {};
-    return name.left(1).toString() + name.mid(1).toString().toLower();
+    // A capital first letter, as a window title has it, also for a program file
+    // named in lower case.
+    return name.left(1).toString().toUpper() + name.mid(1).toString().toLower();
 }
 
 QString current() {

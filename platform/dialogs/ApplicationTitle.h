@@ -9,8 +9,8 @@
 namespace ApplicationTitle {
 
 // The file name without its directory and without anything from its first "."
-// on, every letter after the first one in lower case ("KONFIDOR.EXE" gives
-// "Konfidor").
+// on, its first letter in upper case and every other in lower case ("KONFIDOR.EXE"
+// and "konfidor" give "Konfidor").
 QString fromProgramPath(QStringView programPath);
 
 // The title of the running program.

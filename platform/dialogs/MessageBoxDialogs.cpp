@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <algorithm>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -15,6 +18,13 @@ DialogAnswer MessageBoxDialogs::present(const DialogRequest& request) {
     QMessageBox box(request.kind == DialogKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     request.caption, request.text);
     box.setWindowModality(Qt::ApplicationModal);
+    // A short text makes a narrow box, whose title bar would show its caption as "…":
+    // the box is kept wide enough for the caption and the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(std::max(260, box.fontMetrics().horizontalAdvance(
+                                                        request.caption) + 160),
+                                      0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (request.kind == DialogKind::Question) {
         QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);

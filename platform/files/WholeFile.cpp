@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/files/FileFailure.h"
+#include "platform/files/FolderSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,10 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
         fail("rename");
     }
     temporary.named();
+    // The new name is on the disk only with its folder.
+    if (const QString cause = FolderSync::sync(QFileInfo(fileName).absolutePath());
+        !cause.isEmpty())
+        throw Error(failureText(fileName, cause));
 }
 
 #endif // Windows: WholeFileWindows.cpp

@@ -5,9 +5,10 @@
 
 // Writes a file whole or not at all. The bytes go into a new file beside the
 // target (created readable by the owner only), are flushed to the disk and
-// checked, and only then take the target's name. So a full disk or any other
-// failure leaves the old file as it was, and a symbolic link or a FIFO that
-// someone planted at the name is replaced, never written through. A file that
+// checked, and only then take the target's name; then the folder is flushed, so
+// that the name survives a power loss too. So a full disk or any other failure
+// leaves the old file as it was, and a symbolic link or a FIFO that someone
+// planted at the name is replaced, never written through. A file that
 // existed keeps the permissions its owner gave it; a new one is private (0600;
 // on Windows, as private as its folder, the user's profile).
 //

@@ -5,6 +5,7 @@
 
 #include "platform/Error.h"
 #include "platform/files/FileFailure.h"
+#include "platform/files/FolderSync.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,8 +103,6 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
         fail("CreateFile");
     if (!temporary.writeAll(bytes) || !temporary.commit())
         fail("WriteFile");
-    // The name's change goes to the disk with the call (write-through), which on
-    // this system stands for syncing the folder afterwards.
     if (existing == Existing::Keep) {
         // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace:
         // the name a concurrent writer took stays its.
@@ -130,6 +129,11 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
         fail("MoveFileEx");
     }
     temporary.named();
+    // The new name is on the disk only with its folder: a move can be written
+    // through, a replace cannot.
+    if (const QString cause = FolderSync::sync(QFileInfo(fileName).absolutePath());
+        !cause.isEmpty())
+        throw Error(failureText(fileName, cause));
 }
 
 } // namespace WholeFile

@@ -1,5 +1,7 @@
 #include "platform/widgets/Bevel.h"
 
+#include "platform/widgets/Accessibility.h"
+
 #include <QPainter>
 
 // Paints the bevel of its control with the palette's shadow and light colours.
@@ -64,6 +66,7 @@ void BevelWidget::paintEvent(QPaintEvent*) {
 
 TBevel::TBevel(TComponent* owner) : TGraphicControl(owner, new BevelWidget) {
     static_cast<BevelWidget*>(Widget())->bevel = this;
+    Accessibility::markDecorative(Widget());
     SetBounds(0, 0, 50, 50);
 }
 

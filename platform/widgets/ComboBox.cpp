@@ -1,6 +1,7 @@
 #include "platform/widgets/ComboBox.h"
 
 #include "platform/Win1250.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/EditInputRule.h"
 
 #include <QComboBox>
@@ -31,6 +32,7 @@ TCustomCombo::TCustomCombo(TComponent* owner)
     : TCustomListControl(owner, new ComboWidget, Colors::clWindow), items_(new TStrings(this)) {
     SetTabStop(true);
     ApplyColor();
+    Accessibility::nameAsInput(Combo());
     SetBounds(0, 0, 145, 21);
     Combo()->setInsertPolicy(QComboBox::NoInsert);
     Combo()->setMaxVisibleItems(8);

@@ -3,6 +3,9 @@
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
 #include "platform/components/EventDispatch.h"
+#include "platform/widgets/Accessibility.h"
+#include "platform/widgets/ApplicationStyle.h"
+#include "platform/widgets/Contrast.h"
 #include "platform/widgets/Cursors.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/KeyRepeat.h"
@@ -50,6 +53,18 @@ QPalette withColour(const QPalette& palette, QPalette::ColorRole role, const QCo
     return result;
 }
 
+// The role of the text painted on a colour role.
+QPalette::ColorRole TextRoleOf(QPalette::ColorRole background) {
+    switch (background) {
+    case QPalette::Base:
+        return QPalette::Text;
+    case QPalette::Button:
+        return QPalette::ButtonText;
+    default:
+        return QPalette::WindowText;
+    }
+}
+
 } // namespace
 
 TControl::TControl(TComponent* owner) : TControl(owner, new QWidget) {}
@@ -58,6 +73,7 @@ TControl::TControl(TComponent* owner, QWidget* widget, int defaultColor)
     : TComponent(owner), widget_(widget), defaultColor_(defaultColor), color_(defaultColor) {
     static const bool focusTracked = [] {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, &TControl::TrackFocus);
+        Accessibility::install();
         return true;
     }();
     Q_UNUSED(focusTracked);
@@ -209,8 +225,19 @@ void TControl::SetColor(int color) {
 }
 
 void TControl::ApplyColor() {
-    widget_->setPalette(withColour(widget_->palette(), ColorRole(),
-                                   Colors::toQColor(color_, QApplication::palette())));
+    const QColor colour = Colors::toQColor(color_, QApplication::palette());
+    QPalette palette = withColour(widget_->palette(), ColorRole(), colour);
+    // A fixed colour keeps the text on it readable under any theme: the theme's text
+    // colour (white under a dark one) is moved until it stands out. A system colour
+    // follows the theme together with its text.
+    const QPalette::ColorRole textRole = TextRoleOf(ColorRole());
+    const QColor themeText = QApplication::palette().color(textRole);
+    const QColor text = color_ >= 0 ? Contrast::readable(themeText, colour) : themeText;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (palette.color(group, textRole) != text)
+            palette.setColor(group, textRole, text);
+    }
+    widget_->setPalette(palette);
     if (ColorRole() == QPalette::Window && !widget_->isWindow())
         widget_->setAutoFillBackground(colorSet_);
 }
@@ -237,7 +264,7 @@ void TControl::SetTabStop(bool stop) {
 }
 
 void TControl::ApplyFont() {
-    QFont font = QApplication::font();
+    QFont font = SheetWindowFont();
     if (font_->Name() != "MS Sans Serif")
         font.setFamily(Win1250::toWide(font_->Name()));
     font.setPixelSize(qMax(1, qRound(font_->Size() * 96.0 / 72.0)));
@@ -470,6 +497,7 @@ void TWinControl::InsertControl(TControl* control) {
     const QRect r = w->geometry();
     w->setParent(Container());
     w->setGeometry(r);
+    control->Placed();
     control->CaptureAnchorBase();
     if (control->Align() != Vcl::TAlign::alNone)
         Realign();

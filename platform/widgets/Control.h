@@ -117,6 +117,8 @@ protected:
     // Paints Color into the widget's palette; a Window colour fills the
     // background only once it was set explicitly.
     virtual void ApplyColor();
+    // Placed inside a windowed control (its font may have changed with it).
+    virtual void Placed() {}
     // True after the destructor began: no events, no layout.
     bool Quiet() const { return quiet_; }
     // The first step of destruction: the widget and its inner widgets stop

@@ -93,6 +93,17 @@ void TEdit::SetAutoSize(bool autoSize) {
         SetHeight(Editor()->fontMetrics().height() + 8);
 }
 
+bool TEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Widget() && event->type() == QEvent::FontChange && !Quiet() && !IsFreed())
+        Placed();
+    return TCustomEdit::eventFilter(watched, event);
+}
+
+void TEdit::Placed() {
+    if (autoSize_)
+        SetHeight(Editor()->fontMetrics().height() + 8);
+}
+
 void TEdit::SetPasswordChar(uchar code) {
     passwordChar_ = code;
     Editor()->setEchoMode(code ? QLineEdit::Password : QLineEdit::Normal);

@@ -74,6 +74,11 @@ public:
     // The line edit itself, for the program's own windows (focus, completion).
     QLineEdit* Editor() const;
 
+protected:
+    // An auto-sized edit follows its font, also the one a form gives it once placed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Placed() override;
+
 private:
     EditInputRule* rule_;
     bool autoSize_ = true;

@@ -3,6 +3,8 @@
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/EventDispatch.h"
+#include "platform/widgets/Accessibility.h"
+#include "platform/widgets/ApplicationStyle.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/KeyRepeat.h"
 
@@ -37,12 +39,50 @@ bool canPress(const TControl* control) {
 TScrollingWinControl::TScrollingWinControl(TComponent* owner) : TWinControl(owner, new QWidget) {}
 
 TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner, new QWidget) {
+    // A sheet's pixel layout is made for the sheet font, whatever the system's.
+    if (SheetWindowFont() != QApplication::font())
+        Widget()->setFont(SheetWindowFont());
     Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
     Widget()->setAutoFillBackground(true);
     ApplyWindowFlags();
     ApplyColor();
     SetBounds(0, 0, 320, 240);
     SetVisible(false);
+}
+
+namespace {
+
+void scaleControls(const TWinControl& parent, double scale) {
+    for (TControl* control : parent.Controls()) {
+        control->SetBounds(qRound(control->Left() * scale), qRound(control->Top() * scale),
+                           qRound(control->Width() * scale), qRound(control->Height() * scale));
+        if (const auto* inner = qobject_cast<const TWinControl*>(control))
+            scaleControls(*inner, scale);
+    }
+}
+
+} // namespace
+
+void TCustomForm::UseProgramFont() {
+    const double scale = ProgramFontScale();
+    if (scale <= 1.0)
+        return;
+    const QSize client(ClientWidth(), ClientHeight());
+    scaleControls(*this, scale);
+    SetClientWidth(qRound(client.width() * scale));
+    SetClientHeight(qRound(client.height() * scale));
+    // Then the font: auto-sized controls measure themselves with it where they now stand.
+    // Controls with a font of their own (a bold caption) keep its style.
+    const QFont program = ProgramFont();
+    for (QWidget* widget : Widget()->findChildren<QWidget*>()) {
+        if (!widget->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont font = program;
+        font.setBold(widget->font().bold());
+        font.setItalic(widget->font().italic());
+        widget->setFont(font);
+    }
+    Widget()->setFont(program);
 }
 
 TCustomForm::~TCustomForm() {
@@ -410,6 +450,8 @@ bool TCustomForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Widget() && !Quiet() && !IsFreed()) {
         switch (event->type()) {
         case QEvent::Show:
+            // Screen readers name each input after its label as the window comes up.
+            Accessibility::nameInputsByLabels(Widget());
             Fire(OnShow);
             break;
         case QEvent::Hide:

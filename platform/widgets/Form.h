@@ -51,6 +51,10 @@ public:
     // focus) the keyboard focus, drawn as after Tab: the operator sees where typing
     // goes. Sheets' windows do; the program's own keep the toolkit's choice.
     void setFocusFirstOnShow(bool on) { focusFirstOnShow_ = on; }
+    // The program's own windows, laid out in pixels for the sheet font, take the
+    // program font (ApplicationStyle.h) and grow with it: every control's bounds and
+    // the client area by the same factor. Sheets' windows keep the sheet font.
+    void UseProgramFont();
 
     int ModalResult() const { return modalResult_; }
     // A result other than mrNone closes a modally shown form.

@@ -120,6 +120,9 @@ QRect TCustomLabel::BoundsRect() const {
 bool TCustomLabel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label() && event->type() == QEvent::Show && !IsFreed())
         EntryGuard::guardEntry([this] { MeasurePendingSize(); });
+    // Another font takes another size.
+    if (watched == Label() && event->type() == QEvent::FontChange && !Quiet() && !IsFreed())
+        AdjustSize();
     return TGraphicControl::eventFilter(watched, event);
 }
 

@@ -114,13 +114,28 @@ void ScriptLint::addWidget(const QByteArray& name, const QMetaObject& widgetClas
 
 std::vector<ScriptLint::Problem> ScriptLint::run(const QByteArray& text) {
     stand_->problems.clear();
+    // The finding of the run that spent the sheet's steps said so.
+    if (stepsLeft_ <= 0)
+        return {};
+    const qint64 budget = std::min(stepsLeft_, TScript::MaxStepsPerRun);
+    script_->SetStepBudget(budget);
     try {
         script_->Run(text);
     } catch (const Error& e) {
-        stand_->problems.push_back(
-            problemAt(script_->FailurePlace(), Severity::Error,
-                      e.message() + QStringLiteral(" (the script ends here)")));
+        const bool spent = script_->StepsTaken() > budget;
+        const QString message =
+            !spent ? e.message() + QStringLiteral(" (the script ends here)")
+            : budget == TScript::MaxStepsPerRun
+                ? e.message() +
+                      QStringLiteral(" (the script ends here, and the linter checks no further)")
+                : QStringLiteral("The sheet's scripts take more than %1 steps together (the "
+                                 "linter checks no further)")
+                      .arg(StepsPerSheet);
+        stand_->problems.push_back(problemAt(script_->FailurePlace(), Severity::Error, message));
     }
+    stepsLeft_ -= std::min(stepsLeft_, script_->StepsTaken());
+    if (script_->StepsTaken() > budget)
+        stepsLeft_ = 0;
     return std::move(stand_->problems);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/TScript.h"
 #include "sheets/lint/SheetLint.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class TScript;
 class TSMethod;
 
 // Runs a sheet's scripts through the program's own script engine, against
@@ -18,8 +18,13 @@ class TSMethod;
 // does not take, an error that ends the script) is a problem, at the place the
 // engine reports for it. The language has no branches, so one run meets every
 // statement up to the first error.
+//
+// A sheet nobody trusts is safe to check: all its runs together take at most
+// StepsPerSheet steps of the engine, after which the linter checks no further.
 class ScriptLint {
 public:
+    static constexpr qint64 StepsPerSheet = 2 * TScript::MaxStepsPerRun;
+
     struct Problem {
         qsizetype at = -1;       // the byte of the run's text it is about; -1: unknown
         bool inFunction = false; // it arose in a function the text called
@@ -47,4 +52,5 @@ private:
     class Stand;
     std::unique_ptr<Stand> stand_;
     std::unique_ptr<TScript> script_;
+    qint64 stepsLeft_ = StepsPerSheet;
 };

@@ -123,6 +123,7 @@ private:
                              severity, text});
     }
 
+    void lintDevices(const IXMLNode& root);
     void lintWidget(const Pending& pending, std::vector<Pending>& stack);
     bool lintNonElement(const IXMLNode& node, const QString& where);
     const QMetaObject* widgetClass(const Pending& pending);
@@ -132,11 +133,14 @@ private:
     void lintUnpublished(const IXMLNode& attribute, const QMetaObject& widgetClass);
     void lintName(const IXMLNode& attribute, const IXMLNode& enclosing);
     void lintBinding(const IXMLNode& attribute, const QMetaObject& widgetClass);
+    void lintSecret(const IXMLNode& attribute, const IXMLNode& element);
     void lintItem(const IXMLNode& item, bool comboBound);
 
     const QString& file_;
     const XmlPositions& positions_;
     const std::vector<LintDevice>& devices_;
+    // Those the sheet is for: the bindings are checked against them alone.
+    std::vector<LintDevice> matching_;
     std::vector<LintFinding> findings_;
     int widgets_ = 0;
     // Every element of each name (ASCII case ignored), with its enclosing widget.
@@ -164,6 +168,7 @@ void SheetLinter::lintRoot(const IXMLNode& root) {
                                   "the sheet")
                        .arg(QLatin1String(attribute)));
     }
+    lintDevices(root);
     std::vector<Pending> stack;
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         if (lintNonElement(child, QStringLiteral("the root element")))
@@ -179,6 +184,40 @@ void SheetLinter::lintRoot(const IXMLNode& root) {
         }
     }
     lintScripts(root);
+}
+
+// The program builds a sheet only for a device of its type and version: checked
+// against another device, every binding would be checked for nothing.
+void SheetLinter::lintDevices(const IXMLNode& root) {
+    // A missing attribute matches nothing: the program fails to read it.
+    const auto text = [](const IXMLNode& element, const char* name) -> std::optional<QByteArray> {
+        const Variant value = element.isNull() ? Variant() : element.attribute(QLatin1String(name));
+        return value.isNull() ? std::nullopt : std::optional(value.toText());
+    };
+    const std::optional<QByteArray> type = text(root, "type");
+    const std::optional<QByteArray> version = text(root, "version");
+    // A sheet without them has its warning already.
+    if (!type || !version) {
+        matching_ = devices_;
+        return;
+    }
+    for (const LintDevice& lintDevice : devices_) {
+        const auto& [deviceFile, deviceRoot] = lintDevice;
+        const IXMLNode device = deviceRoot.isNull()
+                                    ? IXMLNode()
+                                    : deviceRoot.childNodes().find(QStringLiteral("DEVICE"));
+        const std::optional<QByteArray> deviceType = text(device, "type");
+        const std::optional<QByteArray> deviceVersion = text(device, "version");
+        if (deviceType == type && deviceVersion == version) {
+            matching_.push_back(lintDevice);
+            continue;
+        }
+        report(root, Severity::Error,
+               QStringLiteral("%1 is a device %2 version %3, and the sheet is for %4 version "
+                              "%5: the program builds no sheet for that device")
+                   .arg(deviceFile, quoted(deviceType.value_or("(none)")),
+                        quoted(deviceVersion.value_or("(none)")), quoted(*type), quoted(*version)));
+    }
 }
 
 // Text and comments where the builder expects a widget element: it tries to build
@@ -302,6 +341,9 @@ void SheetLinter::lintAttributes(const IXMLNode& element, const QMetaObject& wid
         case SheetGrammar::AttributeRole::Binding:
             lintBinding(attribute, widgetClass);
             break;
+        case SheetGrammar::AttributeRole::Secret:
+            lintSecret(attribute, element);
+            break;
         case SheetGrammar::AttributeRole::Ignored:
             lintUnpublished(attribute, widgetClass);
             break;
@@ -397,7 +439,7 @@ void SheetLinter::lintBinding(const IXMLNode& attribute, const QMetaObject& widg
                QStringLiteral("XMLpath %1 names no device setting").arg(quoted(text)) + expected);
         return;
     }
-    for (const auto& [deviceFile, root] : devices_) {
+    for (const auto& [deviceFile, root] : matching_) {
         const IXMLNode element = root.isNull() ? IXMLNode() : root.childNodes().find(node);
         if (element.isNull())
             report(attribute, Severity::Warning,
@@ -410,6 +452,18 @@ void SheetLinter::lintBinding(const IXMLNode& attribute, const QMetaObject& widg
                                   "\"Set\" cannot write it")
                        .arg(deviceFile, node, attributeName));
     }
+}
+
+void SheetLinter::lintSecret(const IXMLNode& attribute, const IXMLNode& element) {
+    const QString value = attribute.nodeValue();
+    if (!SheetGrammar::SecretMark(value))
+        report(attribute, Severity::Error,
+               QStringLiteral("XMLsecret takes True or False, not %1: the setting is not masked")
+                   .arg(quoted(value)));
+    else if (element.attribute(QLatin1String(SheetGrammar::BindingAttribute)).isNull())
+        report(attribute, Severity::Warning,
+               QStringLiteral("XMLsecret marks the element's binding, and this element has no "
+                              "XMLpath: nothing is masked"));
 }
 
 void SheetLinter::lintItem(const IXMLNode& item, bool comboBound) {

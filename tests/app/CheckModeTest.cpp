@@ -1,5 +1,6 @@
 // Runs the built program in its headless mode, as sheet authors and automation do.
 #include "app/CheckRecords.h"
+#include "app/FailureCodes.h"
 #include "platform/Win1250.h"
 #include "support/GuideBlocks.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -70,6 +72,18 @@ Outcome runProgram(const QStringList& arguments, const QStringList& environment 
         QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     outcome.errors = QString::fromUtf8(process.readAllStandardError());
     return outcome;
+}
+
+// The sample device configuration with `from` replaced by `to`, stored as `name` in
+// `directory`; its path.
+QString storedSample(const QTemporaryDir& directory, const char* name, const QByteArray& from,
+                     const QByteArray& to) {
+    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+    QFile stored(directory.filePath(QLatin1String(name)));
+    EXPECT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(sample.readAll().replace(from, to));
+    return stored.fileName();
 }
 
 QString checkData(const QString& name) {
@@ -524,7 +538,7 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
 // A device that refuses the password, or a port where nobody listens, gives no
 // configuration: status 3, with the operator's message among the records.
 // A stored configuration goes back to the device as "Set" sends one, but only to
-// a device of its type and version.
+// a device of its type and version, and only to the device it came from.
 TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -559,6 +573,18 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
             "DEMO-485 verze 1.0. Nic nebylo odesláno.")
             .arg(otherVersion)))
         << refused.records.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+    const QString otherSerial =
+        store("other-serial.xm",
+              QByteArray(text).replace(R"(serial="D485-000731")", R"(serial="D485-000999")"));
+    const Outcome another = restore(otherSerial);
+    EXPECT_EQ(another.status, 2);
+    EXPECT_TRUE(another.records.contains(
+        QStringLiteral("dialog: error Soubor %1 je konfigurace zařízení s výrobním číslem "
+                       "D485-000999, připojené zařízení má výrobní číslo D485-000731. Nic nebylo "
+                       "odesláno.")
+            .arg(otherSerial)))
+        << another.records.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(applied));
 
     // A character the device's code page lacks would reach it as "?": refused, as --set
@@ -606,35 +632,86 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     EXPECT_TRUE(file.readAll().contains(R"(gateway="127.0.0.2")"));
 }
 
-// One file for support: every part of the run, in sections, and never the password.
-TEST(CheckMode, TheSupportFileHoldsTheRunAndNoPassword) {
+// One file for support: every part of the run, in sections, where the device was,
+// and never the password. Support files, recordings and reports go to other people:
+// the device's own secrets are masked in every one of them, the rest stays.
+TEST(CheckMode, TheSupportFileHoldsTheRunAndNoSecret) {
     QTemporaryDir directory;
     const QString support = directory.filePath(QStringLiteral("podpora.txt"));
-    Simulator simulator({QStringLiteral("--password"), QStringLiteral("Tajne-77")});
+    const QString recording = directory.filePath(QStringLiteral("zaznam.jsonl"));
+    const QString device = directory.filePath(QStringLiteral("device.xm"));
+    const QStringList secrets{"S-community", "S-psk", "S-password", "S-key", "S-secret"};
+    {
+        QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+        QFile written(device);
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly) && written.open(QIODevice::WriteOnly));
+        written.write(sample.readAll().replace(
+            "</XML>", R"(<SNMP community="S-community" contact="noc@example.test"/>)"
+                      R"(<WIFI psk="S-psk" ssid="dilna"/>)"
+                      R"(<ADMIN password="S-password" key="S-key" secret="S-secret"/></XML>)"));
+    }
+    Simulator simulator({QStringLiteral("--password"), QStringLiteral("Tajne-77"),
+                         QStringLiteral("--config"), device});
+    const QStringList login = simulator.login().mid(0, 4);
+    const QStringList sheets{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES)};
+    const QStringList password{QStringLiteral("KONFIDOR_PASSWORD=Tajne-77")};
     const Outcome outcome =
-        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--sheets"),
-                               QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--run"),
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--run"),
                                QStringLiteral("eName.Text:=Novy;"), QStringLiteral("--run"),
-                               QStringLiteral("Set;"), QStringLiteral("--support-file"), support} +
-                       simulator.login().mid(0, 4),
-                   {QStringLiteral("KONFIDOR_PASSWORD=Tajne-77")});
+                               QStringLiteral("Set;"), QStringLiteral("--support-file"), support,
+                               QStringLiteral("--record"), recording} +
+                       sheets + login,
+                   password);
     EXPECT_EQ(outcome.status, 0) << outcome.records.join(u'\n').toStdString();
     QFile file(support);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     for (const QString& part :
-         {QStringLiteral("== Program ==\nkonfidor " KONFIDOR_VERSION), QStringLiteral("== Log =="),
+         {QStringLiteral("== Program ==\nkonfidor " KONFIDOR_VERSION),
+          QStringLiteral("Zařízení: 127.0.0.1, port ") + login[3], QStringLiteral("== Log =="),
           QStringLiteral("Vytvoren prvek :Form\n"), QStringLiteral("== Communication =="),
           QStringLiteral(" - Connect\n"), QStringLiteral("== Konfigurace ze zařízení =="),
           QStringLiteral("serial=\"D485-000731\""), QStringLiteral("== Odeslané dokumenty =="),
           QStringLiteral("name=\"Novy\""), QStringLiteral("== List ==\n"),
-          QStringLiteral("demo-485.xml"), QStringLiteral("== Změny ==\nINFO.name: ")})
+          QStringLiteral("demo-485.xml"), QStringLiteral("== Změny ==\nINFO.name: "),
+          QStringLiteral("<SNMP community=\"(skryto)\" contact=\"noc@example.test\"/>")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n"
                                          << text.left(3000).toStdString();
     // Every log entry with its time.
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("\\n\\d{1,2}:\\d\\d:\\d\\d - Soubor"))));
-    EXPECT_FALSE(text.contains(QStringLiteral("Tajne-77")));
+
+    QFile recorded(recording);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    QByteArray wire;
+    for (const QByteArray& line : recorded.readAll().split('\n'))
+        wire += QByteArray::fromBase64(
+            QJsonDocument::fromJson(line).object().value("data").toString().toLatin1());
+    EXPECT_TRUE(wire.contains("ssid=\"dilna\"")) << wire.toStdString();
+
+    // What konfidor_info returns, and the report of a change to a secret.
+    const Outcome info = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--info"), QStringLiteral("--json")} +
+            login,
+        password);
+    EXPECT_TRUE(info.records.value(0).contains(R"x("SNMP.community":"(skryto)")x"))
+        << info.records.join(u'\n').toStdString();
+    const Outcome changed =
+        runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--set"),
+                               QStringLiteral("ADMIN.password=S-new"), QStringLiteral("--diff"),
+                               QStringLiteral("--json")} +
+                       sheets + login,
+                   password);
+    EXPECT_TRUE(changed.records.value(0).contains(
+        R"x({"after":"(skryto)","before":"(skryto)","setting":"ADMIN.password"})x"))
+        << changed.records.join(u'\n').toStdString();
+
+    for (const QString& secret : secrets + QStringList{"S-new", "Tajne-77"}) {
+        EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(wire.contains(secret.toLatin1())) << secret.toStdString();
+        EXPECT_FALSE(info.records.join(u'\n').contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(changed.records.join(u'\n').contains(secret)) << secret.toStdString();
+    }
 }
 
 TEST(CheckMode, NoConfigurationFromTheDeviceIsStatusThree) {
@@ -801,11 +878,23 @@ TEST(Guide, ScriptSurprisesHold) {
 TEST(Lint, StatusAndJsonTellWhatWasFound) {
     const QString docs = QStringLiteral(KONFIDOR_DOCS "/guide-example/");
     EXPECT_EQ(runProgram({"--lint", docs + "guide.xml"}).status, 0);
-    const Outcome warnings = runProgram({"--lint", docs + "guide.xml", "--device",
-                                         QStringLiteral(KONFIDOR_CHECK_DATA "/device.xm")});
+    QTemporaryDir directory;
+    const QString lacking = directory.filePath(QStringLiteral("lacking.xm"));
+    QFile device(lacking);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    device.write(R"(<XML><DEVICE type="GUIDE" version="1.0"/><NET ip="192.0.2.10"/></XML>)");
+    device.close();
+    const Outcome warnings = runProgram({"--lint", docs + "guide.xml", "--device", lacking});
     EXPECT_EQ(warnings.status, 1) << warnings.records.join(u'\n').toStdString();
     EXPECT_TRUE(warnings.records.value(0).contains(": warning: "))
         << warnings.records.value(0).toStdString();
+    // A device the sheet is not for builds nothing: that is no sheet with warnings.
+    const Outcome other = runProgram({"--lint", docs + "guide.xml", "--device",
+                                      QStringLiteral(KONFIDOR_CHECK_DATA "/device.xm")});
+    EXPECT_EQ(other.status, 2) << other.records.join(u'\n').toStdString();
+    EXPECT_TRUE(other.records.value(0).contains(": error: ") &&
+                other.records.value(0).contains("is a device 'CHECK' version '1'"))
+        << other.records.value(0).toStdString();
 
     // A command line the linter cannot use is no sheet with warnings.
     EXPECT_EQ(runProgram({"--lint"}).status, 3);
@@ -825,6 +914,32 @@ TEST(Lint, StatusAndJsonTellWhatWasFound) {
                   .arg(first["column"].toInt())
                   .arg(first["severity"].toString(), first["message"].toString()),
               lines.records.first());
+}
+
+// A serial number holding a line end and other characters that do not print stays in its cell of the
+// scan's table; a value the scan cannot use ends with status 3, as the check mode's.
+TEST(Scan, DeviceTextsStayInTheirCellsAndUnusableValuesEndWithThree) {
+    QTemporaryDir directory;
+    QFile configuration(directory.filePath(QStringLiteral("forged.xm")));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<XML>\r\n"
+                        "<DEVICE type=\"DEMO-485\" version=\"1.0\" serial=\"S-1&#13;&#10;"
+                        "10.0.0.99       9999  DEMO-485     1.0      FORGED&#9;&#x2028;\"/>\r\n</XML>\r\n");
+    configuration.close();
+    Simulator device({QStringLiteral("--config"), configuration.fileName()});
+    const QString port = device.login().at(3);
+    const Outcome table = runProgram({"--scan", "127.0.0.1", "--port", port},
+                                     {QStringLiteral("KONFIDOR_PASSWORD=demo")});
+    EXPECT_EQ(table.status, 0) << table.errors.toStdString();
+    ASSERT_EQ(table.records.size(), 3) << table.records.join(u'\n').toStdString();
+    EXPECT_TRUE(table.records[1].endsWith(
+        QStringLiteral("S-1\\r\\n10.0.0.99       9999  DEMO-485     1.0      FORGED\\t\\u{2028}")))
+        << table.records[1].toStdString();
+
+    for (const QStringList& unusable :
+         {QStringList{"--scan="}, QStringList{"--scan", "127.0.0.1", "--timeout", "nan"},
+          QStringList{"--scan", "10.0.0.0/8"}, QStringList{"--preview", ""}})
+        EXPECT_EQ(runProgram(unusable).status, 3) << unusable.join(u' ').toStdString();
 }
 
 TEST(CheckRecords, TextsStayOnOneLineAndValuesReadBack) {
@@ -925,6 +1040,9 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         const Outcome outcome = run({QStringLiteral("--set"), refused});
         EXPECT_EQ(outcome.status, 2) << refused.toStdString();
         EXPECT_EQ(reportOf(outcome)["result"].toString(), QStringLiteral("failed"));
+        EXPECT_EQ(reportOf(outcome)["code"].toString(), QStringLiteral("setting-refused"));
+        EXPECT_TRUE(reportOf(outcome)["message"].toString().startsWith(
+            QStringLiteral("Nastavení %1").arg(refused.section(u'=', 0, 0))));
     }
     const Outcome dryRun =
         run({QStringLiteral("--diff"), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
@@ -939,11 +1057,14 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json")} + login);
     EXPECT_EQ(refusedLogin.status, 3);
     EXPECT_EQ(reportOf(refusedLogin)["result"].toString(), QStringLiteral("failed"));
+    EXPECT_EQ(reportOf(refusedLogin)["code"].toString(), QStringLiteral("wrong-password"));
 
     // A command line automation got wrong never connects.
     for (const QString& wrong :
          {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==x"),
-          QStringLiteral("--settings=/nonexistent"), QStringLiteral("--sett=INFO.name=x")}) {
+          QStringLiteral("--set=INFO.name=a\nb"), QStringLiteral("--settings=/nonexistent"),
+          QStringLiteral("--settings=/dev/zero"), QStringLiteral("--sett=INFO.name=x"),
+          QStringLiteral("--address=")}) {
         const Outcome outcome = run({wrong});
         EXPECT_EQ(outcome.status, 3) << wrong.toStdString();
         EXPECT_TRUE(outcome.records.isEmpty()) << wrong.toStdString();
@@ -963,8 +1084,41 @@ TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
         EXPECT_EQ(outcome.status, 2) << answer;
         const QJsonObject report = reportOf(outcome);
         EXPECT_EQ(report["result"].toString(), QLatin1String(result));
+        EXPECT_EQ(report["code"].toString(), QLatin1String(result));
         EXPECT_EQ(report["messages"].toArray().size(), 1) << answer;
+        EXPECT_EQ(report["message"], report["messages"].toArray().first());
     }
+}
+
+// A value the device sent that the wire cannot carry back (a character Windows-1250
+// lacks, a line end) is never changed behind the caller's back: a run that would send
+// it sends nothing, the setting named, unless the caller gives that setting a value.
+TEST(Settings, WhatNobodyAskedToChangeGoesBackAsItCameOrNothingGoes) {
+    QTemporaryDir directory;
+    const QString config =
+        storedSample(directory, "foreign.xm", R"(<INFO name=")", R"(<INFO name="&#10;&#x1F600;)");
+    const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    Simulator simulator({QStringLiteral("--config"), config, QStringLiteral("--apply-file"),
+                         applied, QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    const auto run = [&](const QStringList& settings) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"),
+                                      QStringLiteral(KONFIDOR_EXAMPLES)} +
+                          simulator.login() + settings);
+    };
+    const Outcome refused = run({QStringLiteral("--set"), QStringLiteral("INFO.location=Jinde")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(reportOf(refused)["code"].toString(), QStringLiteral("setting-refused"));
+    EXPECT_EQ(reportOf(refused)["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota obsahuje řídicí znak U+000A, který "
+                             "atribut XML nepřenese; zařízení by ji dostalo změněnou. Nic nebylo "
+                             "odesláno."));
+    EXPECT_FALSE(QFile::exists(applied));
+    EXPECT_EQ(run({QStringLiteral("--set"), QStringLiteral("INFO.location=Jinde"),
+                   QStringLiteral("--set"), QStringLiteral("INFO.name=Kotelna")})
+                  .status,
+              0);
+    EXPECT_TRUE(QFile::exists(applied));
 }
 
 // A run that matches no sheet says so, with the device's type and version, and Qt's
@@ -982,20 +1136,17 @@ TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
     EXPECT_EQ(
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
+    EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
     EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
 }
 
 // --set names a deeper setting as compare and the change records name it.
 TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
-    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     QTemporaryDir directory;
-    const QString config = directory.filePath(QStringLiteral("nested.xm"));
-    QFile nested(config);
-    ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
-    nested.write(sample.readAll().replace(
-        "<COM2 ", "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<COM2 "));
-    nested.close();
+    // Element and attribute names may hold a dot: <A.B c> and <A B.c> are two settings.
+    const QString config = storedSample(
+        directory, "nested.xm", "<COM2 ",
+        "<MAPS><MAP reg=\"1\"/><MAP reg=\"2\"/></MAPS>\r\n<A.B c=\"1\"/><A B.c=\"2\"/>\r\n<COM2 ");
     Simulator simulator({QStringLiteral("--config"), config});
     const auto run = [&](const QString& setting) {
         return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
@@ -1011,4 +1162,174 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
         (QJsonArray{QJsonObject{{"setting", "MAPS/MAP[2].reg"}, {"before", "2"}, {"after", "7"}}}));
     EXPECT_EQ(run(QStringLiteral("MAPS/MAP[3].reg=7")).status, 2);
     EXPECT_EQ(run(QStringLiteral("MAPS/.reg=7")).status, 3);
+
+    const QJsonObject info =
+        reportOf(runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                        QStringLiteral("--json")} +
+                            simulator.login()))["settings"]
+            .toObject();
+    EXPECT_EQ(info["A.B[1].c"], QJsonValue(QStringLiteral("1")));
+    EXPECT_EQ(info["A.B.c"], QJsonValue(QStringLiteral("2")));
+    for (const auto& [setting, before] : {std::pair{"A.B[1].c", "1"}, std::pair{"A.B.c", "2"}})
+        EXPECT_EQ(reportOf(run(QLatin1String(setting) + QStringLiteral("=7")))["changes"].toArray(),
+                  (QJsonArray{QJsonObject{{"setting", QLatin1String(setting)},
+                                          {"before", QLatin1String(before)},
+                                          {"after", "7"}}}))
+            << setting;
+}
+
+// The identity the caller expects is compared as the configuration arrives: a device
+// of another serial number is sent nothing, whatever would have sent, and no backup is
+// kept of it. The expected device's backup is its configuration as it first came,
+// written before anything was sent; a backup that cannot be written sends nothing.
+TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
+    QFile sample(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QTemporaryDir directory;
+    const QString older = directory.filePath(QStringLiteral("older.xm"));
+    QFile stored(older);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(sample.readAll().replace(R"(gateway="127.0.0.1")", R"(gateway="127.0.0.2")"));
+    stored.close();
+    const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    const QString backup = directory.filePath(QStringLiteral("backup.xm"));
+    Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
+                         QStringLiteral("100")});
+    const auto run = [&](const QString& serial, const QStringList& steps,
+                         const QString& backupFile = QString()) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                      QStringLiteral("--expect-type"), QStringLiteral("DEMO-485"),
+                                      QStringLiteral("--expect-serial"), serial,
+                                      QStringLiteral("--backup"),
+                                      backupFile.isEmpty() ? backup : backupFile} +
+                          simulator.login() + steps);
+    };
+    for (const QStringList& steps :
+         {QStringList{QStringLiteral("--set"), QStringLiteral("INFO.name=Jinde")},
+          QStringList{QStringLiteral("--restore"), older},
+          QStringList{QStringLiteral("--run"), QStringLiteral("eName.Text:=Jinde;"),
+                      QStringLiteral("--run"), QStringLiteral("Set;")}}) {
+        const Outcome outcome = run(QStringLiteral("SC-0999"), steps);
+        const QJsonObject report = reportOf(outcome);
+        EXPECT_EQ(outcome.status, 2) << steps.join(u' ').toStdString();
+        EXPECT_EQ(report["code"].toString(), QStringLiteral("wrong-device"));
+        EXPECT_EQ(report["message"].toString(),
+                  QStringLiteral("Zařízení 127.0.0.1 se hlásí jako typ DEMO-485, výrobní číslo "
+                                 "D485-000731, očekáváno typ DEMO-485, výrobní číslo SC-0999. Nic "
+                                 "nebylo odesláno."));
+        EXPECT_EQ(report["device"].toObject()["serial"].toString(), QStringLiteral("D485-000731"));
+        EXPECT_FALSE(QFile::exists(applied)) << steps.join(u' ').toStdString();
+        EXPECT_FALSE(QFile::exists(backup)) << steps.join(u' ').toStdString();
+    }
+    const QStringList change{QStringLiteral("--set"), QStringLiteral("INFO.name=Tady"),
+                             QStringLiteral("--answer"), QStringLiteral("yes")};
+    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("in-the-way")));
+    const Outcome blocked = run(QStringLiteral("D485-000731"), change,
+                                directory.filePath(QStringLiteral("in-the-way")));
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(reportOf(blocked)["code"].toString(), QStringLiteral("file-not-written"));
+    EXPECT_FALSE(QFile::exists(applied));
+    // The device expected gets the change, and logs in again with it; the backup holds
+    // what it sent first.
+    EXPECT_EQ(run(QStringLiteral("D485-000731"), change).status, 0);
+    EXPECT_TRUE(QFile::exists(applied));
+    QFile kept(backup);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    EXPECT_TRUE(before.contains("serial=\"D485-000731\"") && !before.contains("Tady"))
+        << before.constData();
+    EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+// Every failed run names its failure by one code of the documented list beside the
+// program's message; --info reports a failure with the same keys as a success, the
+// identity it lacks as null, and a stored configuration at no address.
+TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
+    const QStringList documented = [] {
+        QFile fleet(QStringLiteral(KONFIDOR_DOCS "/fleet.md"));
+        EXPECT_TRUE(fleet.open(QIODevice::ReadOnly));
+        QStringList codes;
+        static const QRegularExpression code(QStringLiteral("^\\| `([a-z-]+)` \\|"),
+                                             QRegularExpression::MultilineOption);
+        for (const QString& table :
+             GuideBlocks::named(QString::fromUtf8(fleet.readAll()), QStringLiteral("failure-codes")))
+            for (auto it = code.globalMatch(table); it.hasNext();)
+                codes << it.next().captured(1);
+        return codes;
+    }();
+    EXPECT_EQ(documented, FailureCodeNames());
+
+    Simulator simulator;
+    Simulator silent({QStringLiteral("--fault"), QStringLiteral("no-prompt")});
+    // A silent device is given up after the time-out; any other answers well before.
+    const auto info = [](const QStringList& login, const char* timeout = "60") {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                      QStringLiteral("--json"), QStringLiteral("--timeout"),
+                                      QLatin1String(timeout)} +
+                          login);
+    };
+    const Outcome read = info(simulator.login());
+    EXPECT_EQ(read.status, 0);
+    const QJsonObject passed = reportOf(read);
+    EXPECT_EQ(passed["code"], QJsonValue());
+    EXPECT_EQ(passed["settings"].toObject()["COM1.timeout"], QJsonValue(QStringLiteral("50")));
+    EXPECT_EQ(passed["device"].toObject()["address"], QJsonValue(QStringLiteral("127.0.0.1")));
+
+    QStringList wrongPassword = simulator.login();
+    wrongPassword.last() = QStringLiteral("spatne");
+    QStringList refused = simulator.login();
+    refused[1] = QStringLiteral("127.0.0.2"); // nobody listens there
+    for (const auto& [login, timeout, code, message] :
+         {std::tuple{wrongPassword, "60", "wrong-password", "Chybné heslo!"},
+          std::tuple{refused, "60", "unreachable",
+                     "Chyba komunikace - Spojení bylo aktivně odmítnuto."},
+          std::tuple{silent.login(), "0.5", "timeout",
+                     "Zařízení neposlalo svou konfiguraci do 0.5 s."}}) {
+        const Outcome outcome = info(login, timeout);
+        EXPECT_EQ(outcome.status, 3) << code;
+        const QJsonObject failed = reportOf(outcome);
+        EXPECT_EQ(failed.keys(), passed.keys()) << code;
+        EXPECT_EQ(failed["device"].toObject().keys(), passed["device"].toObject().keys()) << code;
+        EXPECT_EQ(failed["code"].toString(), QLatin1String(code));
+        EXPECT_EQ(failed["message"].toString(), QString::fromUtf8(message));
+        EXPECT_EQ(failed["device"].toObject()["serial"], QJsonValue()) << code;
+        EXPECT_EQ(failed["settings"].toObject(), QJsonObject()) << code;
+    }
+
+    const QStringList offline{QStringLiteral("--offline"),
+                              QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm")};
+    const QJsonObject stored = reportOf(info(offline));
+    EXPECT_EQ(stored["device"].toObject()["address"], QJsonValue());
+    EXPECT_EQ(stored["device"].toObject()["port"], QJsonValue());
+    EXPECT_EQ(stored["device"].toObject()["serial"], QJsonValue(QStringLiteral("D485-000731")));
+    // Without a sheet nobody answers the link's "onDisconnect();".
+    const Outcome records = runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info")} +
+                                       simulator.login());
+    EXPECT_EQ(records.status, 0);
+    EXPECT_FALSE(records.records.join(u'\n').contains(QStringLiteral("onDisconnect")))
+        << records.records.join(u'\n').toStdString();
+
+    // A device that sends what is no configuration: the program's own words for it are
+    // the message, first of all, and decide the code; no sheet was built, so none of its
+    // functions is missed.
+    for (const auto& [fault, message] :
+         {std::pair{"endless-line", "Chyba komunikace! Zařízení posílá příliš mnoho dat bez "
+                                    "konce řádku. Spojení bylo ukončeno."},
+          std::pair{"malformed-block", "Počet otevírajících prvků neodpovídá počtu zavírajících"},
+          std::pair{"deep-block", "Zařízení 127.0.0.1 poslalo konfiguraci bez prvku DEVICE s typem "
+                                  "zařízení. Nic nebylo odesláno."}}) {
+        Simulator faulty({QStringLiteral("--fault"), QLatin1String(fault)});
+        const Outcome outcome =
+            runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                   QStringLiteral("--set"), QStringLiteral("INFO.name=x")} +
+                       faulty.login());
+        const QJsonObject report = reportOf(outcome);
+        EXPECT_EQ(outcome.status, 3) << fault;
+        EXPECT_EQ(report["code"].toString(), QStringLiteral("protocol-error")) << fault;
+        EXPECT_TRUE(report["message"].toString().startsWith(QString::fromUtf8(message)))
+            << fault << ": " << report["message"].toString().toStdString();
+        EXPECT_EQ(report["messages"].toArray().first(), report["message"]) << fault;
+    }
 }

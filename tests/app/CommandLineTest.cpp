@@ -35,6 +35,22 @@ TEST(CommandLine, SwitchFormsAreFoundAnywhereAndKeptFromTheParser) {
     EXPECT_TRUE(parse({"--debug"}).debugSwitch);
 }
 
+// Qt's own options belong to the application object: the parser neither reads them
+// as bundled letters nor takes their values for its own.
+TEST(CommandLine, QtsOwnOptionsAndTheirValuesAreLeftToQt) {
+    const StartOptions options =
+        parse({"-style", "Windows", "-stylesheet", "look.qss", "--address", "10.0.0.2", "-reverse",
+               "-platform", "xcb", "-qwindowgeometry", "300x200+0+0", "--style=Fusion"});
+    EXPECT_TRUE(options.ignoredOptions.isEmpty()) << options.ignoredOptions.join(u' ').toStdString();
+    EXPECT_EQ(options.action, StartOptions::Action::Run);
+    EXPECT_EQ(options.address, "10.0.0.2");
+    EXPECT_EQ(options.qtStyle, "Fusion");
+    // The check mode refuses unknown options: Qt's are none.
+    EXPECT_NO_THROW(parse({"--check", "--offline", "x.xm", "-platform", "offscreen"}));
+    // A Qt option name without its value is an unknown option like any other.
+    EXPECT_EQ(parse({"-style"}).ignoredOptions.size(), 5);
+}
+
 TEST(CommandLine, ParametersThatAreNoSwitchLeaveItOff) {
     EXPECT_FALSE(parse({}).debugSwitch);
     EXPECT_FALSE(parse({"/debug"}).debugSwitch);
@@ -123,7 +139,25 @@ TEST(CommandLine, MissingOrInvalidValuesAreErrors) {
     EXPECT_THROW(parse({"--run", "Set;"}), Error);
     EXPECT_THROW(parse({"--offline", "x.xm", "--fire", "bSave.OnClick"}), Error);
     EXPECT_THROW(parse({"--answer", "yes"}), Error);
-    EXPECT_NO_THROW(parse({"--check", "--run", "Set;", "--answer", "yes"}));
+    EXPECT_NO_THROW(parse({"--check", "--address", "127.0.0.1", "--run", "Set;", "--answer", "yes"}));
+    // Nobody sees the pre-filled address without a screen: a run never connects to it.
+    EXPECT_THROW(parse({"--check", "--run", "Set;"}), Error);
+    EXPECT_THROW(parse({"--check", "--offline="}), Error);
+    EXPECT_THROW(parse({"--check", "--offline", "x.xm", "--expect-serial="}), Error);
+    for (const char* timeout : {"nan", "0", "-1", "601", "x"})
+        EXPECT_THROW(parse({"--check", "--offline", "x.xm", "--timeout", timeout}), Error) << timeout;
+    const StartOptions fleet = parse({"--check", "--address", "10.0.0.5", "--timeout", "2.5",
+                                      "--expect-type", "DEMO-485", "--expect-serial", "SC-1"});
+    EXPECT_EQ(fleet.checkTimeoutMs, 2500);
+    EXPECT_EQ(fleet.expectedSerial, "SC-1");
+    for (const char* seconds : {"nan", "inf", "-1", "0", "1e9", "x"})
+        EXPECT_THROW(parse({"--scan", "127.0.0.1", "--timeout", seconds}), Error) << seconds;
+    EXPECT_EQ(parse({"--scan", "127.0.0.1", "--timeout", "0.5"}).scanTimeoutMs, 500);
+    // An empty value (an unset variable) must not make a run of another kind.
+    for (const QStringList& empty : {QStringList{"--scan="}, QStringList{"--preview", ""},
+                                     QStringList{"--check", "--offline", " "},
+                                     QStringList{"--check", "--restore="}})
+        EXPECT_THROW(parse(empty), Error) << empty.join(' ').toStdString();
 }
 
 // Every option belongs to the modes that use it; anywhere else it is refused, never
@@ -158,8 +192,8 @@ TEST(CommandLine, OptionsOutsideTheirModeAreRefused) {
 
 TEST(CommandLine, HeadlessStepsKeepTheirOrderAcrossRunAndFire) {
     const StartOptions options =
-        parse({"--check", "--run", "a;", "--fire=b.OnClick", "--answer", "yes", "--run=--fire",
-               "--fire", "c.OnChange", "--stay", "5"});
+        parse({"--check", "--offline", "x.xm", "--run", "a;", "--fire=b.OnClick", "--answer", "yes",
+               "--run=--fire", "--fire", "c.OnChange", "--stay", "5"});
     EXPECT_TRUE(options.check);
     EXPECT_TRUE(options.answerYes);
     EXPECT_EQ(options.staySeconds, 5);

@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -24,6 +24,11 @@ using ConnectTest = DeviceShellTest;
 
 TEST_F(ConnectTest, ConnectButtonLogsInAndReceivesTheConfiguration) {
     DeviceSimulator& device = startDevice();
+    // A sheet for the device that builds nothing: the wait dialog stays up.
+    QFile sheet(QStringLiteral("empty.xml"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("<EMPTY type=\"DEMO-485\" version=\"1.0\"/>");
+    sheet.close();
     start(loopback(device.port()));
     fMain().Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fMain().Widget()));
@@ -106,6 +111,46 @@ TEST_F(ConnectTest, CancelAfterConnectingBringsTheMainWindowBack) {
     EXPECT_EQ(eventsEndingWith(" - Start aplikace"), 2);
     EXPECT_TRUE(dialogs.records().empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.openConnections() == 0; }, 5000));
+
+    // Esc in the wait dialog does what "Zrušit" does.
+    click(fMain().bConnect());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program().fWaitDialog().Widget()));
+    QTest::keyClick(program().fWaitDialog().Widget()->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(program().fWaitDialog().Widget()->isVisible());
+    EXPECT_TRUE(fMain().Widget()->isVisible());
+    EXPECT_EQ(session().link().link(), nullptr);
+    EXPECT_TRUE(dialogs.records().empty());
+}
+
+// A device whose type and version no sheet has: the wait ends as the configuration
+// comes, the operator reads which device came and where sheets were looked for, the
+// configuration stays in the history and the connection ends without a script error.
+TEST_F(ConnectTest, ADeviceWithoutASheetEndsTheWaitAndSaysWhy) {
+    DeviceSimulator::Options options;
+    options.configuration = sampleConfiguration().replace("version=\"1.0\"", "version=\"7.7\"");
+    DeviceSimulator& device = startDevice(options);
+    startWithSampleSheet(device);
+    click(fMain().bConnect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.records().empty(); }, 5000));
+    EXPECT_FALSE(program().fWaitDialog().Widget()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.openConnections() == 0; }, 5000));
+    EXPECT_FALSE(session().link().connected());
+    EXPECT_FALSE(session().link().keepAliveRunning());
+    EXPECT_TRUE(fMain().Widget()->isVisible());
+    ASSERT_EQ(dialogs.records().size(), 1u) << dialogs.records().back().text.toStdString();
+    const QString told = dialogs.records()[0].text;
+    for (const QString& part :
+         {QStringLiteral("DEMO-485"), QStringLiteral("7.7"),
+          QDir::toNativeSeparators(
+              QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).absolutePath()),
+          QDir::toNativeSeparators(session().historyFolder())})
+        EXPECT_TRUE(told.contains(part)) << part.toStdString() << " in " << told.toStdString();
+    EXPECT_EQ(historyKinds(), QStringList{QStringLiteral("received")});
+    // The line end behind the block, read with it, is still logged after the end.
+    const QList<QByteArray> lines = communicationLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QByteArray& line) { return line.endsWith(" - Disconnect"); }),
+              1);
 }
 
 TEST_F(ConnectTest, EnterInTheAddressFieldConnects) {

@@ -4,11 +4,14 @@
 
 #include "DeviceShellTestSupport.h"
 #include "app/TfWaitDialog.h"
+#include "diagnostics/ChangesPage.h"
+#include "diagnostics/TfDebug.h"
 #include "platform/Win1250.h"
 #include "platform/widgets/Edit.h"
 #include "tools/devsim/SessionReplay.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -106,6 +109,11 @@ protected:
         // As after the first login: the main window hidden, Link the live connection.
         mainWindowHiddenAtSecondSheet_ = !fMain().Widget()->isVisible();
         secondLinkConnected_ = session().link().connected();
+        // The "Změny" page, open all along, lists nothing of what was sent.
+        const QLabel* status = program().fDebug().changesPage()->status();
+        (void)QTest::qWaitFor(
+            [&] { return status->text().startsWith(QStringLiteral("Změněno 0 ")); }, 2000);
+        changesAtSecondSheet_ = status->text();
         clickSheetControl("bClose");
         return true;
     }
@@ -137,6 +145,7 @@ protected:
     QByteArray secondSheetIP_;
     bool mainWindowHiddenAtSecondSheet_ = false;
     bool secondLinkConnected_ = false;
+    QString changesAtSecondSheet_;
 };
 
 class ConfirmedApplyTest : public EndToEndTest, public ::testing::WithParamInterface<ApplyCase> {};
@@ -151,6 +160,9 @@ TEST_P(ConfirmedApplyTest, SavedSettingsReachTheDeviceAndTheClientLogsInAgain) {
     options.fault = c.fault;
     simulator_ = &startDevice(options);
     startWithSampleSheet(*simulator_);
+    TfDebug& debug = program().fDebug();
+    debug.PageControl1()->setCurrentWidget(debug.changesPage());
+    debug.showAndRaise();
     dialogs.queueAnswer(DialogAnswer::Yes);
     bool sheetGoneWhileAsking = false;
     dialogs.setObserver([&](const RecordingDialogs::Record& record) {
@@ -188,12 +200,14 @@ TEST_P(ConfirmedApplyTest, SavedSettingsReachTheDeviceAndTheClientLogsInAgain) {
     EXPECT_EQ(secondSheetIP_, "127.0.0.9");
     EXPECT_TRUE(mainWindowHiddenAtSecondSheet_);
     EXPECT_TRUE(secondLinkConnected_);
+    EXPECT_EQ(changesAtSecondSheet_, QStringLiteral("Změněno 0 z 21 nastavení."));
     EXPECT_FALSE(session().ReconnectRequested());
     EXPECT_FALSE(session().ApplyInProgress);
     EXPECT_EQ(session().FindSheetComponent("fDemo"), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return simulator_->openConnections() == 0; }, 5000));
-    const QString kept = c.answer == DeviceSimulator::ApplyAnswer::Reconfigured ? "sent-applied"
-                                                                              : "sent-partly-applied";
+    const QString kept = c.answer == DeviceSimulator::ApplyAnswer::Reconfigured
+                             ? "sent-applied"
+                             : "sent-partly-applied";
     EXPECT_EQ(historyKinds(), (QStringList{"received", kept, "received"}));
 }
 
@@ -242,6 +256,21 @@ TEST_F(EndToEndTest, UnconfirmedSettingsAreReportedAndNoNewLoginFollows) {
     EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-not-confirmed"}));
 }
 
+// The device resets while "Set" waits, without confirming: what was sent is kept as
+// sent, and no draft of the same edits beside it.
+TEST_F(EndToEndTest, ADeviceThatResetsUnconfirmedLeavesNoDraft) {
+    DeviceSimulator::Options options;
+    options.applyAnswer = DeviceSimulator::ApplyAnswer::Nothing;
+    options.resetDelayMs = 0;
+    simulator_ = &startDevice(options);
+    startWithSampleSheet(*simulator_);
+
+    connectAndActInModalSheet([this](TForm& sheet) { return editAndSave(sheet); });
+
+    ASSERT_EQ(applyMessages().size(), 1);
+    EXPECT_EQ(historyKinds(), (QStringList{"received", "sent-not-confirmed"}));
+}
+
 // The device confirms, then neither resets nor answers: the keep-alive ends the
 // link, the operator is told, and the saved values stay in the document.
 TEST_F(EndToEndTest, ConfirmationFollowedBySilenceEndsTheLinkKeepingTheValues) {
@@ -252,7 +281,9 @@ TEST_F(EndToEndTest, ConfirmationFollowedBySilenceEndsTheLinkKeepingTheValues) {
     dialogs.setDefaultAnswer(DialogAnswer::Yes);
 
     connectAndActInModalSheet({[this](TForm& sheet) { return editAndSave(sheet); },
-                               [this](TForm& sheet) { return closeSecondSheet(sheet); }});
+                               [this](TForm& sheet) {
+                                   return closeSecondSheet(sheet);
+                               }});
 
     ASSERT_EQ(applyMessages().size(), 1);
     EXPECT_TRUE(std::any_of(dialogs.records().begin(), dialogs.records().end(), [](const auto& r) {
@@ -275,11 +306,11 @@ TEST_F(EndToEndTest, LateKeepAliveAnswersEndTheLinkAndConnectingAgainWorks) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return fMain().Widget()->isVisible() &&
-                   std::any_of(dialogs.records().begin(), dialogs.records().end(),
-                               [](const auto& r) {
-                                   return r.text.startsWith(QStringLiteral(
-                                       "Chyba komunikace! Zařízení přestalo komunikovat"));
-                               });
+                   std::any_of(
+                       dialogs.records().begin(), dialogs.records().end(), [](const auto& r) {
+                           return r.text.startsWith(
+                               QStringLiteral("Chyba komunikace! Zařízení přestalo komunikovat"));
+                       });
         },
         10000));
 
@@ -311,7 +342,9 @@ TEST_F(EndToEndTest, ARecordedSessionReplaysToTheSameLogAndDialogs) {
         dialogs.clearRecords();
         dialogs.queueAnswer(DialogAnswer::Yes);
         connectAndActInModalSheet({[this](TForm& sheet) { return editAndSave(sheet); },
-                                   [this](TForm& sheet) { return closeSecondSheet(sheet); }});
+                                   [this](TForm& sheet) {
+                                       return closeSecondSheet(sheet);
+                                   }});
         QStringList seen;
         for (qsizetype i = 0; i < program().log().eventCount(); ++i)
             seen << QString::fromLatin1(program().log().eventEntry(i)).section(" - ", 1);
@@ -333,7 +366,9 @@ TEST_F(EndToEndTest, ARecordedSessionReplaysToTheSameLogAndDialogs) {
     QObject::connect(&replay, &SessionReplay::messageReceived, [&](const QByteArray& message) {
         replayedKeepAlives += message == "?\r" ? 1 : 0;
     });
-    countKeepAlives_ = [&] { return replayedKeepAlives; };
+    countKeepAlives_ = [&] {
+        return replayedKeepAlives;
+    };
     const QStringList replayed = operatorPath(replay.port(), {}, QStringLiteral("jine"));
     EXPECT_EQ(replayed, recorded);
     EXPECT_EQ(secondSheetIP_, "127.0.0.9");

@@ -154,3 +154,27 @@ TEST_F(OperatorMemoryTest, UnsentEditsAreKeptAsADraftAndLoadAgain) {
         EXPECT_EQ(loaded[i].after, edited[i].after);
     }
 }
+
+// Two programs of one operator share the list: neither loses the other's devices. A
+// list replaced by something that is no file is an empty list, never waited for.
+TEST(RecentDevicesFile, ProgramsSharingTheListKeepEachOthersDevices) {
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("recent-devices.json"));
+    const auto device = [](const char* address) {
+        return RecentDevice{QString::fromLatin1(address), {}, {}, {}, {}, QDateTime()};
+    };
+    RecentDevices first(file);
+    RecentDevices second(file);
+    first.remember(device("10.0.0.1"));
+    second.remember(device("10.0.0.2"));
+    first.remember(device("10.0.0.3"));
+    QStringList addresses;
+    const RecentDevices shared(file);
+    for (const RecentDevice& remembered : shared.devices())
+        addresses.append(remembered.address);
+    EXPECT_EQ(addresses, (QStringList{"10.0.0.3", "10.0.0.2", "10.0.0.1"}));
+
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file));
+    EXPECT_TRUE(RecentDevices(file).devices().empty());
+}

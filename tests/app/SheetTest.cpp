@@ -295,6 +295,9 @@ TEST_F(StoredSheetTest, ALoadWithoutAMatchShowsNoStaleSheet) {
     debug.catchUp();
     EXPECT_FALSE(session().sheets().sheetMatchesDevice());
     EXPECT_EQ(debug.VSTSheetXML()->topLevelItemCount(), 0);
+    // The operator learns that no sheet fits, and of nothing else.
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_TRUE(dialogs.records()[0].text.contains(QStringLiteral("„OTHER“")));
 
     // A sheet file whose root lacks `type` stops the next search with its error; a
     // device document that does not load then leaves that file in XML_Sheet.
@@ -306,5 +309,5 @@ TEST_F(StoredSheetTest, ALoadWithoutAMatchShowsNoStaleSheet) {
     debug.catchUp();
     EXPECT_FALSE(session().sheets().sheetMatchesDevice());
     EXPECT_EQ(debug.VSTSheetXML()->topLevelItemCount(), 0);
-    EXPECT_TRUE(dialogs.records().empty()) << dialogs.records()[0].text.toStdString();
+    EXPECT_EQ(dialogs.records().size(), 1u) << dialogs.records().back().text.toStdString();
 }

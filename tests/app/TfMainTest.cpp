@@ -183,9 +183,13 @@ TEST_F(ShellTest, CreateButtonLoadsStoredConfigurationOrReportsWhy) {
                  "<DEVICE type=\"TEST-1\" version=\"2.0\"/>\r\n</XML>\r\n");
     stored.close();
     create->Click();
-    EXPECT_EQ(dialogs.records().size(), 1u);
     ASSERT_TRUE(session().xmlDevice().active());
     EXPECT_EQ(session().xmlDevice().documentElement().nodeName(), "XML");
+    // No sheet for that device: the operator is told, not left with nothing.
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(dialogs.records()[1].kind, DialogKind::Notice);
+    EXPECT_TRUE(dialogs.records()[1].text.contains(QStringLiteral("„TEST-1“ verze „2.0“")))
+        << dialogs.records()[1].text.toStdString();
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowEndsTheProgram) {

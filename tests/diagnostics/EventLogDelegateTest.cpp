@@ -35,17 +35,20 @@ QColor backgroundOf(const QImage& image) {
     return image.pixelColor(kWidth - 4, EventLogDelegate::kRowHeight / 2);
 }
 
-bool hasBlackText(const QImage& image) {
+bool hasTextIn(const QImage& image, const QColor& colour) {
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < kWidth / 2; ++x)
-            if (image.pixelColor(x, y) == QColor(Qt::black))
+        for (int x = EventLogDelegate::kKindBarWidth; x < kWidth / 2; ++x)
+            if (image.pixelColor(x, y) == colour)
                 return true;
     return false;
 }
 
 } // namespace
 
-TEST(EventLogDelegate, EachKindDrawsOnItsColourWithBlackTextAlsoWhenSelected) {
+// Each kind fills its row with its colour, the text black or white as reads better on
+// it; a selected row (a search's find) takes the selection's colours and keeps its
+// kind's colour in a bar at its left.
+TEST(EventLogDelegate, EachKindDrawsOnItsColourAndASelectedRowKeepsItInABar) {
     DiagnosticLog log([] { return QTime(14, 5, 7); });
     log.LogColor(0x0000FF, "red");
     log.LogColor(0xFF0000, "blue");
@@ -58,15 +61,18 @@ TEST(EventLogDelegate, EachKindDrawsOnItsColourWithBlackTextAlsoWhenSelected) {
 
     const QColor expected[] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 251, 240),
                                QColor(255, 224, 224), QColor(224, 255, 224)};
+    const QColor text[] = {Qt::black, Qt::white, Qt::black, Qt::black, Qt::black};
     for (int row = 0; row < 5; ++row) {
-        for (const QStyle::State state :
-             {QStyle::State(QStyle::State_None), QStyle::State(QStyle::State_Selected)}) {
-            SCOPED_TRACE(testing::Message() << "row " << row << " state " << int(state));
-            const QImage image = paintEntry(model.index(row), state);
-            EXPECT_EQ(backgroundOf(image), expected[row]);
-            EXPECT_EQ(image.pixelColor(0, 0), expected[row]); // the whole rectangle is filled
-            EXPECT_TRUE(hasBlackText(image));
-        }
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        const QImage plain = paintEntry(model.index(row), QStyle::State_None);
+        EXPECT_EQ(backgroundOf(plain), expected[row]);
+        EXPECT_EQ(plain.pixelColor(0, 0), expected[row]); // the whole rectangle is filled
+        EXPECT_TRUE(hasTextIn(plain, text[row]));
+
+        const QImage selected = paintEntry(model.index(row), QStyle::State_Selected);
+        EXPECT_EQ(backgroundOf(selected), QColor(0, 0, 128));
+        EXPECT_EQ(selected.pixelColor(0, 0), expected[row]);
+        EXPECT_TRUE(hasTextIn(selected, Qt::white));
     }
 }
 

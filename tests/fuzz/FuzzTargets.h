@@ -13,7 +13,7 @@ namespace FuzzTargets {
 
 // A stored configuration or sheet file: any bytes as an XML document.
 void xmlDocument(const QByteArray& bytes);
-// The device's side of a connection: pieces of bytes through the receive handler.
+// The device's side of a connection: pieces of bytes through the protocol core.
 void receive(const QByteArray& bytes);
 // A script text run against a small sheet.
 void script(const QByteArray& bytes);

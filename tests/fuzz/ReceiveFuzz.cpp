@@ -1,16 +1,14 @@
 // Any byte stream from a device, cut into reads at points the input chooses,
-// through the link's receive side: login prompts, status lines, configuration
-// blocks, confirmations, and input past the 16 MiB bound. The conversation ends
-// with the device closing the connection; the link must end with it.
+// through the protocol core that the link's receive handler and the scan drive:
+// login prompts, status lines, configuration blocks, confirmations, and input past
+// the 16 MiB bound. Every event must say exactly what it took from the input.
 #include "FuzzTargets.h"
 
-#include "link/DeviceLink.h"
-#include "link/RecordingLinkHost.h"
-#include "link/SocketFaults.h"
+#include "link/ClientDeclaration.h"
+#include "link/DeviceProtocol.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
+#include <QList>
+#include <algorithm>
 
 namespace {
 
@@ -30,8 +28,8 @@ QList<QByteArray> piecesOf(const QByteArray& bytes) {
         const QByteArray piece = bytes.mid(pos, header);
         pos += header;
         // Past 17 MiB the bound has long been crossed; more only costs time. Lines
-        // and blocks are capped at 64 KiB: each costs the link a handler's work (a
-        // block a stored file and a sheet), and thousands are slow, not wrong.
+        // and blocks are capped at 64 KiB: thousands of them find nothing that
+        // hundreds do not.
         const bool handled = piece.contains('\n') || piece.contains("</XML>");
         const qsizetype cap = handled ? (1 << 16) : (17 << 20);
         repeat = std::min(repeat, std::max<qsizetype>(1, (cap - total) / std::max<qsizetype>(1, piece.size())));
@@ -42,28 +40,59 @@ QList<QByteArray> piecesOf(const QByteArray& bytes) {
     return pieces;
 }
 
+bool holdsOnce(const QByteArray& text, const QByteArray& marker) {
+    const qsizetype first = text.indexOf(marker);
+    return first >= 0 && text.indexOf(marker, first + 1) < 0;
+}
+
+// What an event took from the pending input: `before` bytes were pending, `after` are.
+void checkEvent(const DeviceEvent& event, qsizetype before, qsizetype after) {
+    using FuzzTargets::check;
+    using Kind = DeviceEvent::Kind;
+    const QByteArray& bytes = event.bytes;
+    switch (event.kind) {
+    case Kind::Configuration: {
+        const QByteArray declaration(ClientDeclaration);
+        check(bytes.startsWith(declaration + "<XML>") && bytes.endsWith("</XML>") &&
+                  holdsOnce(bytes, "</XML>"),
+              "a configuration is one block behind the client's declaration");
+        // The block, and the device's declaration when one was pending.
+        check(before - after >= bytes.size() - declaration.size(),
+              "a configuration took its block from the input");
+        return;
+    }
+    case Kind::StrayBlockEnd:
+        check(bytes.endsWith("</XML>") && holdsOnce(bytes, "</XML>") && !bytes.contains("<XML>"),
+              "a stray block end is dropped through its first end");
+        check(before - after == bytes.size(), "a stray block end took what it drops");
+        return;
+    case Kind::OverlongLine:
+    case Kind::OverlongBlock:
+        check(before > DeviceProtocol::MaxPendingInput && after == 0,
+              "only input past the bound is dropped, and all of it");
+        return;
+    default:
+        check(bytes.indexOf("\r\n") == bytes.size() - 2, "a line ends at its first line end");
+        check(!bytes.contains("<XML>") && !bytes.contains("</XML>"),
+              "no line is cut from a block");
+        check(before - after == bytes.size(), "a line took itself from the input");
+    }
+}
+
 } // namespace
 
 void FuzzTargets::receive(const QByteArray& bytes) {
-    SocketFaults::Fault conversation;
-    conversation.stage = SocketFaults::Fault::Stage::Conversation;
-    conversation.pieces = piecesOf(bytes);
-    const SocketFaults::Injector previous = SocketFaults::setInjector(
-        [&conversation](const QString&, quint16) { return std::optional(conversation); });
-    {
-        // The link's waits look for the next message for up to 100 ms; a timer
-        // that always has one ready keeps an input from idling there.
-        QTimer nudge;
-        nudge.start(0);
-        RecordingLinkHost host;
-        host.address = QStringLiteral("device.fuzz");
-        DeviceLink link(host);
-        link.bConnectClick();
-        const QDeadlineTimer deadline(60000);
-        while (link.link() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        check(!link.link(), "the link outlived the device's connection");
+    DeviceProtocol protocol;
+    for (const QByteArray& piece : piecesOf(bytes)) {
+        protocol.receive(piece);
+        for (;;) {
+            const qsizetype before = protocol.pending();
+            const std::optional<DeviceEvent> event = protocol.nextEvent();
+            if (!event)
+                break;
+            checkEvent(*event, before, protocol.pending());
+        }
+        check(protocol.pending() <= DeviceProtocol::MaxPendingInput,
+              "what stays pending is within the bound");
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SocketFaults::setInjector(previous);
 }

@@ -145,6 +145,22 @@ TEST_F(ClientSocketTest, FailuresArriveAsErrorEventsWithWindowsSocketsCodes) {
     EXPECT_EQ(attempt("stall.test", 9999), QStringList({"connecting", "error 10060"}));
     EXPECT_EQ(attempt("127.0.0.1", refusedPort), QStringList({"connecting", "error 10061"}));
     EXPECT_EQ(attempt("", 9999), QStringList({"error 1110"}));
+    // Numbers the C library would read its own ways reach no host at all.
+    EXPECT_EQ(attempt("10.1", 9999), QStringList({"error 11001"}));
+    EXPECT_EQ(attempt("127.0.0.256", 9999), QStringList({"error 11001"}));
+
+    // Zeros padding a byte keep it decimal: 127.0.0.010 is .10, not the octal .8.
+    QTcpServer tenth;
+    ASSERT_TRUE(tenth.listen(QHostAddress("127.0.0.10"), 0));
+    ClientSocket padded;
+    EventRecorder recorder;
+    recorder.attach(padded);
+    padded.setHost("127.000.0.010");
+    padded.setPort(tenth.serverPort());
+    padded.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.events.contains("connect(active)") ||
+                                             recorder.events.contains("connect"); }, 5000))
+        << recorder.events.join(", ").toStdString();
 }
 
 TEST_F(ClientSocketTest, HandlerErrorsReachTheErrorBoxOrTheCallerOfClose) {

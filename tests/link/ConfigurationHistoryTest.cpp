@@ -1,11 +1,15 @@
 #include "link/ConfigurationHistory.h"
 
 #include "link/ClientDeclaration.h"
+#include "link/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,12 +87,60 @@ TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     }
 }
 
-TEST_F(ConfigurationHistoryTest, ADeviceKeepsItsNewestFiles) {
-    for (int i = 0; i < ConfigurationHistory::FilesPerDevice + 3; ++i)
-        history.keepReceived(Named, "10.0.0.5");
+// Dry runs and readings bring configurations that can be had again; they are bounded.
+// What the operator did (sent, drafted) and what the device held before it is not.
+TEST_F(ConfigurationHistoryTest, ADeviceKeepsWhatMattersAndTheNewestOfTheRest) {
+    const auto configuration = [](int n) {
+        return QByteArray(R"(<XML><DEVICE type="DEMO-485" serial="D485-7"/><NET n=")") +
+               QByteArray::number(n) + "\"/></XML>";
+    };
+    const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
+    history.keepSent(configuration(-1), "10.0.0.5", "draft");
+    history.keepReceived(configuration(0), "10.0.0.5");
+    history.keepSent(configuration(1), "10.0.0.5", "sent-applied");
+    // Files the history did not write stay, whatever their names.
+    for (const char* foreign : {"notes.txt", "20200101T000000.000Z-received.xm.bak"}) {
+        QFile file(QDir(folder).filePath(foreign));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (int i = 1; i <= 150; ++i) {
+        history.keepReceived(configuration(i), "10.0.0.5");
+        // The same configuration again is not kept twice.
+        history.keepReceived(configuration(i), "10.0.0.5");
+    }
     const QStringList kept = files("DEMO-485-D485-7");
-    ASSERT_EQ(kept.size(), ConfigurationHistory::FilesPerDevice);
-    EXPECT_EQ(kept.first(), "20261210T000000.003Z-received.xm");
+    EXPECT_EQ(kept.filter(QRegularExpression("-received\\.xm$")).size(),
+              ConfigurationHistory::FilesPerDevice + 1);
+    for (const char* name : {"20261210T000000.000Z-draft.xm", "20261210T000000.001Z-received.xm",
+                             "20261210T000000.002Z-sent-applied.xm", "notes.txt",
+                             "20200101T000000.000Z-received.xm.bak"})
+        EXPECT_TRUE(kept.contains(name)) << name;
+    EXPECT_TRUE(reports.isEmpty());
+
+    // A serial number longer than a file name may be still gets its own folder.
+    const QByteArray longSerial(300, '7');
+    history.keepReceived("<XML><DEVICE type=\"DEMO-485\" serial=\"" + longSerial + "\"/></XML>",
+                         "10.0.0.5");
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+    EXPECT_EQ(QDir(root.path()).entryList({"DEMO-485-777*"}, QDir::Dirs).size(), 1);
+}
+
+// A link planted at a device's folder would lead the history, and its bound, into
+// another folder: the history writes nothing there and removes nothing.
+TEST_F(ConfigurationHistoryTest, ALinkAtADevicesFolderIsRefused) {
+    QTemporaryDir elsewhere;
+    for (int i = 0; i < ConfigurationHistory::FilesPerDevice + 5; ++i) {
+        QFile file(QDir(elsewhere.path())
+                       .filePath(QStringLiteral("20200101T0000%1.000Z-received.xm")
+                                     .arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(root.path()).filePath("DEMO-485-D485-7")));
+    history.keepReceived(Named, "10.0.0.5");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("odkaz")) << reports[0].toStdString();
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(),
+              ConfigurationHistory::FilesPerDevice + 5);
 }
 
 TEST_F(ConfigurationHistoryTest, AHistoryThatCannotBeWrittenIsReportedOnce) {
@@ -118,4 +170,44 @@ TEST(SessionRecording, ARecordingThatCannotBeWrittenIsReportedOnce) {
     EXPECT_EQ(SessionRecording::masked("Sheslo\r", "heslo"), QByteArray("S********\r"));
     EXPECT_EQ(SessionRecording::masked("Sdlouheheslo\r", "dlouheheslo"), QByteArray("S********\r"));
     EXPECT_EQ(SessionRecording::masked("?\r", "heslo"), QByteArray("?\r"));
+}
+
+// Recordings are made to be sent to other people: the values of settings that hold
+// secrets never reach one, however the reads cut the configuration, and whichever way
+// the rule names them.
+TEST(SessionRecording, SettingsThatHoldSecretsAreMasked) {
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("session.jsonl"));
+    SecretSettings secrets;
+    secrets.addNames(QStringLiteral("pin, WIFI.ssid"));
+    secrets.markSetting(QStringLiteral("ADMIN"), QStringLiteral("login"));
+    SessionRecording recording(file, {}, &secrets);
+    recording.begin(QStringLiteral("127.0.0.1"), 9999);
+    recording.connected();
+    const QByteArray configuration =
+        "<XML><SNMP community=\"c-1\" snmp_community='c-2' trap=\"t\"/>"
+        "<WIFI wpa2Psk=\"c-3\" ssid=\"c-4\" keepalive=\"30\"/>"
+        "<ADMIN AdminPassword=\"c-5\" apiKEY=\"c-6\" secret=\"c-7\" login=\"c-8\" pin=\"c-9\"/>"
+        "<INFO ssid=\"public\" name=\"a &gt; b\"/></XML>";
+    // Cut inside names, values and tags.
+    for (qsizetype at = 0; at < configuration.size(); at += 7)
+        recording.received(configuration.mid(at, 7));
+    recording.sent(configuration + "\r");
+    QFile recorded(file);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    QByteArray in;
+    QByteArray out;
+    for (const QByteArray& line : recorded.readAll().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        (object.value("dir") == "in" ? in : out) +=
+            QByteArray::fromBase64(object.value("data").toString().toLatin1());
+    }
+    for (const QByteArray& text : {in, out}) {
+        EXPECT_FALSE(text.contains("c-")) << text.toStdString();
+        EXPECT_TRUE(text.contains(R"x(community="(skryto)" snmp_community='(skryto)' trap="t")x"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(R"(keepalive="30")")) << text.toStdString();
+        EXPECT_TRUE(text.contains(R"(<INFO ssid="public" name="a &gt; b"/>)"))
+            << text.toStdString();
+    }
 }

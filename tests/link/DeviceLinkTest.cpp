@@ -94,22 +94,25 @@ TEST_F(DeviceLinkTest, LogsInRequestsAndStoresTheConfiguration) {
     EXPECT_TRUE(errorBoxes.isEmpty());
 }
 
-// The working folder's copy cannot be written (here a folder stands at its name): the
-// error box names it and why, and the history has kept what the device sent all the same.
-TEST_F(DeviceLinkTest, AConfigurationTheFolderCannotTakeIsStillKeptInTheHistory) {
+// The working folder's copy cannot be written (here a folder stands at its name): one
+// log line says so, and the session goes on from memory. The history has kept what
+// the device sent all the same.
+TEST_F(DeviceLinkTest, AConfigurationTheFolderCannotTakeIsStillKeptAndLoaded) {
     ASSERT_TRUE(QDir().mkdir(DeviceLink::StoredConfigurationFile));
     QTemporaryDir historyRoot;
     ConfigurationHistory history(historyRoot.path(), [](const QByteArray&) {});
     link.setHistory(&history);
-    DeviceSimulator& device = startSimulator();
-    link.setPort(device.port());
-    link.bConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errorBoxes.isEmpty(); }, 5000));
-    EXPECT_EQ(errorBoxes.first(),
-              QStringLiteral("Nelze zapsat soubor temp.xm~: Is a directory"));
-    EXPECT_EQ(host.sheetsLoaded, 0);
-    const QStringList kept = QDir(QDir(historyRoot.path()).filePath("127.0.0.1"))
-                                 .entryList(QDir::Files);
+    connectAndLoad();
+    // A second configuration that the folder does not take either is no news.
+    deviceSends(TestBlock + "\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 2; }, 5000));
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.first().toStdString();
+    EXPECT_EQ(
+        host.log.filter(QStringLiteral("Nelze zapsat soubor temp.xm~: Is a directory")).size(), 1)
+        << host.log.join(u'\n').toStdString();
+    EXPECT_EQ(host.configurations.size(), 2);
+    const QStringList kept =
+        QDir(QDir(historyRoot.path()).filePath("127.0.0.1")).entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     QFile file(QDir(QDir(historyRoot.path()).filePath("127.0.0.1")).filePath(kept.first()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -146,7 +149,8 @@ TEST_F(DeviceLinkTest, BlocksSplitAcrossReadsOrSharingOneAreEachHandled) {
     const QByteArray fourth = "<XML><A n=\"4\"/></XML>";
     deviceSends(TestDeclaration + "\r\n" + third + "\r\n" + TestDeclaration + "\r\n" + fourth +
                 "\r\n");
-    EXPECT_EQ(host.sheetsLoaded, 4);
+    // A busy machine may hand the two over in two reads.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 4; }, 5000));
     EXPECT_EQ(storedConfiguration(), TestDeclaration + fourth);
     EXPECT_TRUE(QTest::qWaitFor([&] { return keepAlivesReceived() == 4; }, 5000));
     EXPECT_FALSE(host.log.contains(TestDeclaration + "\r\n")) << "a device declaration was left";

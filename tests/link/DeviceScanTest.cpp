@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -45,6 +46,11 @@ TEST(AddressRange, BlocksSpansAndListsWithinTheBound) {
               "The range holds 65537 addresses; a scan takes at most 65536");
     for (const char* wrong :
          {"converter.local", "10.0.0.0/33", "10.0.0.9-10.0.0.1", "10.0.1", "256.0.0.1", ""})
+        EXPECT_TRUE(failureOf(wrong).startsWith("Invalid range")) << wrong;
+    // Leading zeros, as a spreadsheet pads them, are decimal: never octal.
+    EXPECT_EQ(addressesOf("127.0.0.010-012, 010.000.000.08"),
+              (QStringList{"127.0.0.10", "127.0.0.11", "127.0.0.12", "10.0.0.8"}));
+    for (const char* wrong : {"127.0.0.0010", "0x7f.0.0.1", "127.0.0.1e1"})
         EXPECT_TRUE(failureOf(wrong).startsWith("Invalid range")) << wrong;
 }
 
@@ -112,4 +118,69 @@ TEST(DeviceScan, FindsExactlyTheConvertersAndSendsNothingWithoutAPassword) {
         QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
+}
+
+// Services that misbehave at each stage of a probe with a password: each ends within
+// its stage's time-out (a drip of bytes gives no more time) or its size bound, and the
+// password goes only to the prompt line converters send.
+TEST(DeviceScan, ImitatorsDripsAndFloodsEndWithinTheirBounds) {
+    struct Service {
+        const char* address;
+        QByteArray greeting;
+        // What it does once it has heard something: drip or flood, for ever.
+        QByteArray afterwards;
+        int everyMs;
+    };
+    const Service services[] = {
+        {"127.0.0.21", "SSH-2.0-OpenSSH_9.2 S*****\r\n", {}, 0},
+        {"127.0.0.22", "Zadejte heslo: S*****\r\n", "x", 150},
+        {"127.0.0.23", "Zadejte heslo: S*****\r\n", QByteArray(16 * 1024, 'x').replace("x", "x\r\n"), 1},
+        {"127.0.0.24", "Zadejte hes", {}, 0},
+    };
+    std::map<QString, QByteArray> heard;
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    quint16 port = 0;
+    for (const Service& service : services) {
+        auto server = std::make_unique<QTcpServer>();
+        ASSERT_TRUE(server->listen(QHostAddress(QString::fromLatin1(service.address)), port));
+        port = server->serverPort();
+        QTcpServer* listening = server.get();
+        QObject::connect(listening, &QTcpServer::newConnection, [&, listening, service] {
+            QTcpSocket* client = listening->nextPendingConnection();
+            client->write(service.greeting);
+            QObject::connect(client, &QTcpSocket::readyRead, [&, client, service] {
+                heard[QString::fromLatin1(service.address)] += client->readAll();
+                if (service.afterwards.isEmpty() || client->findChild<QTimer*>())
+                    return;
+                auto* again = new QTimer(client);
+                QObject::connect(again, &QTimer::timeout, [client, service] {
+                    if (client->bytesToWrite() < (1 << 20))
+                        client->write(service.afterwards);
+                });
+                again->start(service.everyMs);
+            });
+        });
+        servers.push_back(std::move(server));
+    }
+
+    std::map<QString, ScanResult> results;
+    DeviceScan scan(AddressRange::parse(QStringLiteral("127.0.0.21-24")), port, 500, "demo");
+    bool finished = false;
+    QObject::connect(&scan, &DeviceScan::found,
+                     [&](const ScanResult& result) { results[result.address] = result; });
+    QObject::connect(&scan, &DeviceScan::finished, [&] { finished = true; });
+    scan.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+
+    const auto& imitator = results["127.0.0.21"];
+    EXPECT_FALSE(imitator.found);
+    EXPECT_TRUE(imitator.error.startsWith("not a converter")) << imitator.error.toStdString();
+    EXPECT_TRUE(heard["127.0.0.21"].isEmpty()) << "the password went to a banner";
+    const auto& drip = results["127.0.0.22"];
+    EXPECT_TRUE(drip.found);
+    EXPECT_EQ(drip.error, "no answer in time: no answer to the login within 500 ms");
+    EXPECT_EQ(results["127.0.0.23"].error, "more than 65536 bytes after the login");
+    const auto& slow = results["127.0.0.24"];
+    EXPECT_FALSE(slow.found);
+    EXPECT_EQ(slow.error, "no answer in time: no password prompt within 500 ms");
 }

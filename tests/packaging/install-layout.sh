@@ -18,6 +18,7 @@ expected=(bin/konfidor bin/konfidor-devsim
     share/doc/konfidor/README.md share/doc/konfidor/sheets.md share/doc/konfidor/images/demo.png
     share/doc/konfidor/copyright share/doc/konfidor/changelog.gz
     share/applications/konfidor.desktop share/metainfo/cz.konfidor.Konfidor.metainfo.xml
+    share/mime/packages/konfidor.xml
     share/icons/hicolor/scalable/apps/konfidor.svg)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/konfidor.png")
@@ -30,6 +31,13 @@ for file in "${expected[@]}"; do
     [ -f "$usr/$file" ] || fail "not installed: $file"
 done
 [ -x "$usr/bin/konfidor" ] || fail "bin/konfidor is not executable"
+# The MIME database takes the configurations' type, and names it for .xm files.
+if command -v update-mime-database >/dev/null; then
+    mime_load=$(XDG_DATA_DIRS=$usr/share update-mime-database "$usr/share/mime" 2>&1)
+    if grep -qiE 'fail|error' <<<"$mime_load"; then fail "the MIME type does not load: $mime_load"; fi
+    grep -q '^application/x-konfidor-configuration:\*\.xm$' "$usr/share/mime/globs" ||
+        fail "the MIME database does not know *.xm as a device configuration"
+fi
 
 # The sheet the installed program builds for the installed sample configuration,
 # with the user's data directory in the staging area.

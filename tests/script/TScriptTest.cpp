@@ -112,4 +112,26 @@ TEST_F(ScriptTest, MutualRecursionEndsWithAnError) {
     EXPECT_EQ(host.calls, Names{"ShowMain"});
 }
 
+// Forty functions that each call the next twice stay far below the nesting limit and
+// would run 2^40 calls: the run's step budget ends them, and the log names the limit.
+TEST_F(ScriptTest, ACallTreeEndsAtTheStepBudget) {
+    QByteArray tree;
+    for (int level = 1; level < 40; ++level)
+        tree += QStringLiteral("function f%1() { f%2(); f%2(); }\n")
+                    .arg(level)
+                    .arg(level + 1)
+                    .toLatin1();
+    tree += "function f40() { }\nf1(); Show;";
+    const QString limit = QStringLiteral("Script - Too many steps in one run (more than %1)")
+                              .arg(TScript::MaxStepsPerRun);
+    EXPECT_EQ(errorOf([&] { script.Run(tree); }), limit);
+    EXPECT_EQ(script.StepsTaken(), TScript::MaxStepsPerRun + 1);
+    EXPECT_TRUE(host.log.contains(QStringLiteral("FF:") + limit))
+        << host.log.join(u'\n').toStdString();
+    EXPECT_TRUE(host.calls.isEmpty());
+    // The next run has a budget of its own.
+    run("f39(); Show;");
+    EXPECT_EQ(host.calls, Names{"ShowMain"});
+}
+
 } // namespace

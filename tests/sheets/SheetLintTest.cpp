@@ -104,6 +104,9 @@ TEST(SheetLint, EachFaultIsFoundWhereItIs) {
          "device.xm has no attribute NET.gateway"},
         {"  <Edit XMLpath=\"Text:SNMP.community\"/>", "XMLpath", Warning,
          "device.xm has no element SNMP"},
+        {"  <Edit XMLpath=\"Text:NET.ip\" XMLsecret=\"yes\"/>", "XMLsecret", Error,
+         "XMLsecret takes True or False, not 'yes'"},
+        {"  <Label XMLsecret=\"True\"/>", "XMLsecret", Warning, "this element has no XMLpath"},
         {"  <Panel/>", "<Panel", Error, "unknown widget class 'Panel'"},
         {"  <ITEM caption=\"x\" value=\"1\"/>", "<ITEM", Error,
          "ITEM entries belong in a ComboBox"},
@@ -195,4 +198,34 @@ TEST(SheetLint, TheDocumentItselfIsChecked) {
     EXPECT_EQ(unnamed[0].line, 1);
     EXPECT_EQ(unnamed[0].column, 1);
     EXPECT_TRUE(unnamed[0].text.contains("no 'version' attribute"));
+}
+
+// The linter is run on sheets nobody trusts: forty functions that each call the next
+// twice end at the engine's step budget, and checking stops there. And a device of
+// another type is named, not checked against in silence.
+TEST(SheetLint, AHostileSheetEndsAndAnotherDeviceIsNamed) {
+    RegisterSheetClasses();
+    QByteArray tree = "<SHEET type=\"T\" version=\"1\">\n<SCRIPT>";
+    for (int level = 1; level < 40; ++level)
+        tree += QStringLiteral("function f%1() { f%2(); f%2(); }\n")
+                    .arg(level)
+                    .arg(level + 1)
+                    .toLatin1();
+    tree += "function f40() { }\nf1();</SCRIPT>\n</SHEET>";
+    const std::vector<LintFinding> ended = LintSheet("t.xml", tree, {});
+    ASSERT_EQ(ended.size(), 1u) << described(ended);
+    EXPECT_TRUE(
+        ended[0].text.contains(QStringLiteral("Too many steps in one run (more than 200000)")))
+        << described(ended);
+
+    std::vector<LintFinding> parseProblems;
+    const std::vector<LintDevice> other{*LintDeviceConfiguration(
+        "other.xm", "<XML><DEVICE type=\"U\" version=\"1\"/></XML>", parseProblems)};
+    const std::vector<LintFinding> mismatch =
+        LintSheet("s.xml", "<SHEET type=\"T\" version=\"1\"/>", other);
+    ASSERT_EQ(mismatch.size(), 1u) << described(mismatch);
+    EXPECT_EQ(mismatch[0].severity, LintFinding::Severity::Error);
+    EXPECT_TRUE(mismatch[0].text.contains("other.xm is a device 'U' version '1', and the sheet is "
+                                          "for 'T' version '1'"))
+        << described(mismatch);
 }

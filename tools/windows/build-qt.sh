@@ -29,7 +29,9 @@ qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 # What Qt is built with: the modules and plugins Konfidor needs, Qt's own copies of
 # zlib, PCRE2, FreeType, HarfBuzz, libpng and libjpeg, no OpenGL, D-Bus or SQL.
 # This source lacks the Wintab header (no tablet events), and without OpenGL the
-# Windows plugin must not load OpenGL at run time (no dynamic GL).
+# Windows plugin must not load OpenGL at run time (no dynamic GL). The Windows
+# plugin links only with Direct 2D on (its DirectWrite font database comes with
+# it), which the configure step does not find by itself when cross-building.
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release
     -DQT_HOST_PATH=/usr
@@ -40,7 +42,7 @@ qt_options=(
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_sql=OFF -DFEATURE_dbus=OFF
     -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
-    -DFEATURE_tabletevent=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON
     -DFEATURE_openssl=OFF -DINPUT_openssl=no -DFEATURE_icu=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_pcre2=ON -DFEATURE_system_pcre2=OFF
     -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF

@@ -3,10 +3,13 @@
 # 127.0.0.2 to 127.0.0.4 (each its own serial number), DEMO-485 1.1 on 127.0.0.5,
 # DEMO-232 2.0 on 127.0.0.6, another service on 127.0.0.7, all on one port, and
 # nothing on the other addresses of 127.0.0.0/26. The scan inventory must group
-# exactly the converters; the campaign (konfidor_info, konfidor_config with backup)
-# changes one setting on the DEMO-485 1.0 group and keeps one backup per device
-# holding its configuration as it was; a second run changes nothing; one device is
-# restored from its backup. The collection's documentation must read with ansible-doc.
+# exactly the converters, and keeps what it found in its cache. Then the converter
+# at 127.0.0.4 is swapped for one with another serial number. The campaign
+# (konfidor_info, konfidor_config with backup, the serial number the scan found
+# expected) changes one setting on 127.0.0.2 and .3 and keeps one backup of each
+# holding its configuration as it was; the swapped converter is sent nothing and
+# fails with wrong-device; a second run changes nothing; one device is restored from
+# its backup. The collection's documentation must read with ansible-doc.
 #
 #   bash contrib/ansible/tests/campaign.sh
 set -euo pipefail
@@ -18,15 +21,8 @@ port=
 device() { # ADDRESS TYPE VERSION SERIAL
     sed -e "s/type=\"[^\"]*\"/type=\"$2\"/" -e "s/version=\"[^\"]*\"/version=\"$3\"/" \
         -e "s/serial=\"[^\"]*\"/serial=\"$4\"/" "$sample" >"$work/device-$1.xm"
-    "$build_dir/bin/konfidor-devsim" --listen "$1" --port "${port:-0}" --reset-delay 200 \
-        --config "$work/device-$1.xm" --apply-file "$work/applied-$1.xml" >"$work/devsim-$1.out" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-        grep -q listening "$work/devsim-$1.out" && break
-        sleep 0.1
-    done
-    [ -n "$port" ] || port=$(sed -n 's/.*listening on .*:\([0-9]*\)$/\1/p' "$work/devsim-$1.out")
-    grep -q listening "$work/devsim-$1.out" || fail "simulator $1 did not start: $(cat "$work/devsim-$1.out")"
+    start_simulator "$1" "$1" "${port:-0}" "$work/device-$1.xm"
+    port=$simulator_port
 }
 device 127.0.0.2 DEMO-485 1.0 CAMPAIGN-2
 device 127.0.0.3 DEMO-485 1.0 CAMPAIGN-3
@@ -45,7 +41,11 @@ while True:
     client.close()
 PYTHON
 pids+=($!)
-sleep 0.3
+# The other service listens once a connection to it comes about.
+for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.7/$port") 2>/dev/null && break
+    sleep 0.1
+done
 
 export KONFIDOR_PASSWORD=demo QT_QPA_PLATFORM=offscreen ANSIBLE_COLLECTIONS_PATH=$here \
     ANSIBLE_LOCALHOST_WARNING=false ANSIBLE_INVENTORY_ENABLED=konfidor.converters.scan
@@ -55,6 +55,9 @@ ranges: [127.0.0.0/26]
 port: $port
 timeout: 1
 konfidor: $build_dir/bin/konfidor
+cache: true
+cache_plugin: ansible.builtin.jsonfile
+cache_connection: $work/inventory-cache
 YAML
 
 # The scan on its own: exactly the converters, the other service named as none.
@@ -82,9 +85,15 @@ expected = {"DEMO_485": ["127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"],
             "DEMO_485_1_1": ["127.0.0.5"], "DEMO_232": ["127.0.0.6"], "DEMO_232_2_0": ["127.0.0.6"]}
 wrong = {g: hosts(g) for g, h in expected.items() if hosts(g) != h}
 variables = inventory["_meta"]["hostvars"].get("127.0.0.3", {})
-if wrong or variables.get("converter_serial") != "CAMPAIGN-3" or "127.0.0.7" in inventory["_meta"]["hostvars"]:
+# The converter's own words, marked unsafe, as ansible-inventory writes such values.
+if wrong or variables.get("converter_serial") != {"__ansible_unsafe": "CAMPAIGN-3"} or "127.0.0.7" in inventory["_meta"]["hostvars"]:
     sys.exit("campaign.sh: inventory groups wrong: %s, variables %s" % (wrong, variables))
 PYTHON
+
+# Another converter now answers at 127.0.0.4; the cached inventory still says CAMPAIGN-4.
+kill "$(cat "$work/pid-127.0.0.4")"
+wait "$(cat "$work/pid-127.0.0.4")" 2>/dev/null || true
+device 127.0.0.4 DEMO-485 1.0 CAMPAIGN-SWAPPED
 
 play() {
     (cd "$here" && ANSIBLE_STDOUT_CALLBACK=json ansible-playbook -i "$work/converters.konfidor_scan.yml" \
@@ -98,10 +107,14 @@ tasks = json.load(open(sys.argv[1]))["plays"][0]["tasks"]
 info, config = tasks[0]["hosts"], tasks[1]["hosts"]
 if sorted(info) != ["127.0.0.2", "127.0.0.3", "127.0.0.4"] or any(h.get("failed") or h.get("changed") for h in info.values()):
     sys.exit("campaign.sh: konfidor_info: %s" % info)
-if any(h.get("failed") or not h.get("changed") or h.get("result") != "applied" for h in config.values()):
+swapped = config.pop("127.0.0.4", {})
+if not swapped.get("failed") or swapped.get("changed") or swapped.get("code") != "wrong-device" or "backup_path" in swapped:
+    sys.exit("campaign.sh: the swapped converter was not refused: %s" % swapped)
+if sorted(config) != ["127.0.0.2", "127.0.0.3"] or any(h.get("failed") or not h.get("changed") or h.get("result") != "applied" for h in config.values()):
     sys.exit("campaign.sh: konfidor_config: %s" % {n: (h.get("result"), h.get("msg")) for n, h in config.items()})
 PYTHON
-for i in 2 3 4; do
+[ ! -e "$work/applied-127.0.0.4.xml" ] || fail "the swapped converter at 127.0.0.4 was sent the change"
+for i in 2 3; do
     backup=$work/backup/127.0.0.$i-CAMPAIGN-$i.xm
     [ -f "$backup" ] || fail "no backup of 127.0.0.$i"
     [ "$(stat -c %a "$backup")" = 600 ] || fail "the backup of 127.0.0.$i is readable by others"
@@ -111,14 +124,15 @@ for i in 2 3 4; do
 done
 [ ! -e "$work/applied-127.0.0.5.xml" ] && [ ! -e "$work/applied-127.0.0.6.xml" ] ||
     fail "a converter outside the group was changed"
-[ "$(ls "$work/backup" | wc -l)" = 3 ] || fail "backups: $(ls "$work/backup")"
+[ "$(ls "$work/backup" | wc -l)" = 2 ] || fail "backups: $(ls "$work/backup")"
 rm -f "$work"/applied-*.xml
 
 play second
 python3 - "$work/second.json" <<'PYTHON'
 import json, sys
 tasks = json.load(open(sys.argv[1]))["plays"][0]["tasks"]
-changed = [n for t in tasks for n, h in t["hosts"].items() if h.get("changed") or h.get("failed")]
+changed = [n for t in tasks for n, h in t["hosts"].items()
+           if h.get("changed") or (h.get("failed") and h.get("code") != "wrong-device")]
 if changed:
     sys.exit("campaign.sh: the second run changed or failed on %s" % changed)
 PYTHON
@@ -135,4 +149,4 @@ for plugin in "module konfidor.converters.konfidor_config" "module konfidor.conv
     set -- $plugin
     (cd "$here" && ansible-doc -t "$1" "$2") >/dev/null 2>"$work/doc.err" || fail "ansible-doc $2: $(cat "$work/doc.err")"
 done
-echo "campaign.sh: scan found the 5 converters (not the other service), the inventory groups them by type and version, 3 changed with one backup each, the second run changed nothing, one restored from its backup, ansible-doc reads the collection"
+echo "campaign.sh: scan found the 5 converters (not the other service), the inventory groups them by type and version, 2 changed with one backup each, the swapped one refused and sent nothing, the second run changed nothing, one restored from its backup, ansible-doc reads the collection"

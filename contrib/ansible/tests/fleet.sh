@@ -34,17 +34,9 @@ for i in $(seq 2 $((devices + 1))); do
     address=127.0.0.$i
     # Devices that differ where it matters: a run that talked to the wrong one shows.
     sed "s/serial=\"[^\"]*\"/serial=\"$(serial_of "$i")\"/" "$sample" >"$work/device-$i.xm"
-    "$build_dir/bin/konfidor-devsim" --listen "$address" --port 0 --reset-delay 200 \
-        --config "$work/device-$i.xm" --apply-file "$work/applied-$i.xml" >"$work/devsim-$i.out" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-        grep -q listening "$work/devsim-$i.out" && break
-        sleep 0.1
-    done
-    port=$(sed -n 's/.*listening on .*:\([0-9]*\)$/\1/p' "$work/devsim-$i.out")
-    [ -n "$port" ] || { echo "fleet.sh: simulator $i did not start"; cat "$work/devsim-$i.out"; exit 1; }
+    start_simulator "$i" "$address" 0 "$work/device-$i.xm"
     printf '    converter-%s:\n      converter_address: %s\n      converter_port: %s\n      converter_serial: %s\n' \
-        "$i" "$address" "$port" "$(serial_of "$i")" >>"$inventory"
+        "$i" "$address" "$simulator_port" "$(serial_of "$i")" >>"$inventory"
 done
 
 # Runs the example playbook; its JSON report goes to $work/NAME.json.
@@ -98,15 +90,19 @@ play check-mode --check --diff -e com1_baud=38400
 expect "$work/check-mode.json" dry-run changed
 [ "$(applies)" = 0 ] || { echo "fleet.sh: the check-mode run sent $(applies) applies"; exit 1; }
 
-# A host whose converter reports another serial number than the inventory's fails.
-play wrong-device --check --limit converter-2 -e converter_serial=D485-ELSEWHERE
-python3 - "$work/wrong-device.json" <<'PYTHON'
+# A host whose converter reports another serial number than the inventory's fails,
+# for real as in check mode, and is sent nothing.
+for mode in --check --diff; do
+    play wrong-device "$mode" --limit converter-2 -e converter_serial=D485-ELSEWHERE -e com1_baud=1200
+    python3 - "$work/wrong-device.json" <<'PYTHON'
 import json, sys
 hosts = json.load(open(sys.argv[1]))["plays"][0]["tasks"][0]["hosts"]
 host = hosts.get("converter-2", {})
-if not host.get("failed") or "wrong device" not in host.get("msg", ""):
+if not host.get("failed") or host.get("code") != "wrong-device" or host.get("changed"):
     sys.exit("fleet.sh: a converter with another serial number was not refused: %s" % host)
 PYTHON
+    [ "$(applies)" = 0 ] || { echo "fleet.sh: the wrong device was sent an apply ($mode)"; exit 1; }
+done
 
 # The password reaches the program in its environment, never on its command line,
 # and the program runs in a private folder of its own: a wrapper notes what it was
@@ -123,8 +119,9 @@ chmod +x "$wrapper"
 play wrapped --check --limit converter-2 -e konfidor_program="$wrapper"
 grep -qx demo "$work/wrapper-password" || { echo "fleet.sh: the password did not come in the environment"; exit 1; }
 if grep -qx demo "$work/wrapper-args"; then echo "fleet.sh: the password stood on the command line"; exit 1; fi
+if grep -q Rozvodna "$work/wrapper-args"; then echo "fleet.sh: the settings stood on the command line"; exit 1; fi
 folder=$(cat "$work/wrapper-folder")
 case "$folder" in "$here" | "$here"/*) echo "fleet.sh: the program ran in the playbook's folder ($folder)"; exit 1 ;; esac
 [ ! -e "$folder" ] || { echo "fleet.sh: the task's private folder $folder was left behind"; exit 1; }
 
-echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused, the password never on a command line"
+echo "fleet.sh: $devices converters configured, each its own, idempotent, check mode sends nothing, a wrong device refused and sent nothing, neither the password nor the settings on a command line"

@@ -28,12 +28,12 @@ TEST(ErrorBoxText, FullStopOnlyAfterCharactersThatSortAfterTheStop) {
     }
 }
 
-TEST(ApplicationTitle, FileNameUpToItsFirstDotWithTheRestOfTheLettersLowered) {
+TEST(ApplicationTitle, FileNameUpToItsFirstDotCapitalisedWithTheRestOfTheLettersLowered) {
     const struct {
         const char* path;
         const char* title;
     } cases[] = {
-        {"/usr/bin/konfidor", "konfidor"},
+        {"/usr/bin/konfidor", "Konfidor"},
         {"C:\\Program Files\\Konfidor\\KONFIDOR.EXE", "Konfidor"},
         {"/opt/tool.d/KonFidor.tar.gz", "Konfidor"},
         {"ŠKODA.exe", "Škoda"},

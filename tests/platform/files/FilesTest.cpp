@@ -1,6 +1,8 @@
-// Files the program writes: whole or not at all, private, never through a planted link.
+// Files the program writes: whole or not at all, private, never through a planted link;
+// files a user names: read only when regular and bounded.
 #include "platform/Error.h"
 #include "platform/files/AppendFile.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/WholeFile.h"
 
@@ -203,4 +205,47 @@ TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
 #else
     EXPECT_FALSE(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty).isEmpty());
 #endif
+}
+
+// A file a user names is read only when it is a regular file of bounded size: a FIFO
+// without a writer (on Windows a folder), a device that never ends and an oversized
+// file are refused at once, each named with its cause.
+TEST_F(FilesTest, UserNamedFilesAreReadOnlyWhenRegularAndBounded) {
+    put(path("settings.txt"), "INFO.name=x\n");
+    EXPECT_EQ(readBoundedRegularFile(path("settings.txt"), 12), "INFO.name=x\n");
+#ifdef Q_OS_UNIX
+    const QString special = path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    const QString device = QStringLiteral("/dev/zero");
+    // What the program reads back of its own may have been replaced by anything.
+    ASSERT_TRUE(QFile::link(device, path("zero")));
+    const QStringList refusedOwn{"fifo", "zero", "large", "missing"};
+#else
+    const QString special = path("folder");
+    ASSERT_TRUE(QDir().mkdir(special));
+    const QString device = QStringLiteral("NUL");
+    const QStringList refusedOwn{"folder", "large", "missing"};
+#endif
+    const auto refusal = [](const QString& file, qint64 maxBytes) {
+        try {
+            readBoundedRegularFile(file, maxBytes);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("read");
+    };
+    const auto refused = [](const QString& file, const char* cause) {
+        return QStringLiteral("Soubor %1 nelze přečíst: %2")
+            .arg(QDir::toNativeSeparators(file), QString::fromUtf8(cause));
+    };
+    EXPECT_EQ(refusal(special, 100), refused(special, "není to obyčejný soubor."));
+    EXPECT_EQ(refusal(device, 100), refused(device, "není to obyčejný soubor."));
+    EXPECT_EQ(refusal(path("settings.txt"), 11),
+              refused(path("settings.txt"), "je větší než 11 bajtů."));
+    EXPECT_TRUE(refusal(path("missing"), 100).startsWith(refused(path("missing"), "")));
+    put(path("large"), QByteArray(2049, 'x'));
+    put(path("list"), "{}");
+    for (const QString& name : refusedOwn)
+        EXPECT_EQ(readOwnFile(path(name), 2048), std::nullopt) << name.toStdString();
+    EXPECT_EQ(readOwnFile(path("list"), 2048), QByteArray("{}"));
 }

@@ -64,9 +64,13 @@ inline void bind(QObject* instance, const char* event, EventProbe& probe) {
     BindEvent(instance, event, FindPublishedMethod(&probe, "Execute"));
 }
 
-// Widget tests run with the program's own font and style, so that sizes are
-// the ones sheets are laid out for.
+// Widget tests run with the program's own style and the font sheets are laid out
+// for, so that sizes are the ones sheets get. Controls made without a form take the
+// application's font: here the sheet font, whatever the system's.
 class ProgramAppearance : public ::testing::Environment {
 public:
-    void SetUp() override { SetUpApplicationStyle(*qApp); }
+    void SetUp() override {
+        SetUpApplicationStyle(*qApp);
+        QApplication::setFont(SheetFont());
+    }
 };

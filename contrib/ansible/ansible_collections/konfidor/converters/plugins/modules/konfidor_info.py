@@ -1,4 +1,8 @@
 #!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright: (c) 2026, Konfidor developers
+# Licence: proprietary, see LICENSE in the collection.
+#
 # Reads the identity and the settings of one network converter through the konfidor program.
 
 from __future__ import (absolute_import, division, print_function)
@@ -8,35 +12,41 @@ DOCUMENTATION = r'''
 ---
 module: konfidor_info
 short_description: Read a network converter's identity and settings
+version_added: 0.1.0
+author: Konfidor developers (@konfidor)
 description:
   - Runs C(konfidor --check --info --json) against one converter. The program logs
     in, takes the device's configuration and disconnects; it builds no sheet and
     changes nothing.
   - Returns the device's type, version, serial number and name, and every setting
     of its configuration, named as C(konfidor_config) and the change records name
-    them (C(NODE.attribute), deeper ones C(A/B[2].attribute)).
-  - Runs on the controller; point the task at the converter with C(address).
-  - The password reaches the program through its environment, never on its
-    command line. The program runs in a private temporary folder of its own.
-options:
-  address:
-    description: The converter's address.
-    type: str
-    required: true
-  password:
-    description: The converter's password.
-    type: str
-    required: true
-  port:
-    description: The converter's configuration port.
-    type: int
-    default: 9999
-  konfidor:
-    description: The program to run.
-    type: path
-    default: konfidor
-notes:
-  - Supports check mode; it never changes anything either way.
+    them (C(NODE.attribute), deeper ones C(A/B[2].attribute), an element whose name
+    holds a dot always with its index, C(A.B[1].attribute)).
+  - Runs on the controller; the converter is C(address), by default the host's
+    C(ansible_host) (or its inventory name), on C(port), by default C(ansible_port).
+extends_documentation_fragment:
+  - konfidor.converters.connection
+  - ansible.builtin.action_common_attributes
+  - ansible.builtin.action_common_attributes.flow
+  - ansible.builtin.action_common_attributes.actiongroups
+attributes:
+  action:
+    support: full
+  action_group:
+    support: full
+    membership:
+      - konfidor.converters.konfidor
+  async:
+    support: none
+  bypass_host_loop:
+    support: none
+  check_mode:
+    support: full
+    details: It never changes anything either way.
+  diff_mode:
+    support: none
+  platform:
+    platforms: posix
 '''
 
 EXAMPLES = r'''
@@ -53,47 +63,64 @@ EXAMPLES = r'''
     settings:
       COM1.timeout: "80"
   when: converter.device.version == "1.0"
+
+- name: Wait until a converter that is starting answers
+  konfidor.converters.konfidor_info:
+    timeout: 2
+  register: started
+  until: started.code not in ['unreachable', 'timeout']
+  retries: 10
 '''
 
 RETURN = r'''
 device:
-  description: The converter's type, version, serial number and name, and its address and port.
+  description: The converter's address, port, type, version, serial number and name (null when unknown).
   type: dict
-  returned: success
+  returned: always
   sample: {"type": "DEMO-485", "version": "1.0", "serial": "D485-000731", "name": "Kotelna", "address": "10.0.0.5", "port": 9999}
 settings:
-  description: Every setting of the configuration, its name to its value.
+  description: Every setting of the configuration, its name to its value; empty when none came.
   type: dict
-  returned: success
+  returned: always
   sample: {"NET.ip": "10.0.0.5", "COM1.baud": "19200"}
+messages:
+  description: The program's dialog texts, in order.
+  type: list
+  elements: str
+  returned: always
+code:
+  description: Why the task failed, from the program's list of failure codes; null when it did not.
+  type: str
+  returned: always
+  sample: timeout
+message:
+  description: The program's message for the failure, in Czech; null when it did not fail.
+  type: str
+  returned: always
 '''
 
 import os
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import run_konfidor
+from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import (
+    connection_args, connection_argument_spec, failure_of, run_konfidor)
 
 
 def main():
-    module = AnsibleModule(
-        argument_spec=dict(
-            address=dict(type='str', required=True),
-            password=dict(type='str', required=True, no_log=True),
-            port=dict(type='int', default=9999),
-            konfidor=dict(type='path', default='konfidor'),
-        ),
-        supports_check_mode=True,
-    )
-    params = module.params
+    module = AnsibleModule(argument_spec=connection_argument_spec(), supports_check_mode=True)
     # The history of a reading stays in the task's folder: it changed nothing.
-    rc, info, err, _ = run_konfidor(
-        module, ['--check', '--info', '--json', '--address', params['address'],
-                 '--port', str(params['port']), '--history', os.path.join('.', 'history')])
-    if info is None:
-        module.fail_json(msg='konfidor gave no facts (exit %d): %s' % (rc, err.strip()), rc=rc)
-    if rc != 0:
-        module.fail_json(msg='konfidor ended with status %d: %s' % (rc, err.strip()), rc=rc)
-    module.exit_json(changed=False, device=info['device'], settings=info['settings'])
+    rc, info, err = run_konfidor(
+        module, ['--check', '--info', '--json'] + connection_args(module.params) +
+        ['--history', os.path.join('.', 'history')])
+    facts = dict(rc=rc)
+    if info is not None:
+        facts.update(device=info.get('device', {}), settings=info.get('settings', {}),
+                     messages=info.get('messages', []), code=info.get('code'),
+                     message=info.get('message'))
+    if info is None or rc != 0:
+        facts.update(failure_of(rc, info, err))
+        module.fail_json(**facts)
+    module.exit_json(changed=False, **facts)
 
 
 if __name__ == '__main__':

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# konfidor_config against simulated converters: the identity compared before anything
+# is sent, YAML's types refused, values sent as written, backups only of runs for real
+# and never twice the same, the connection variables as the options' defaults.
+# shellcheck source=../setup_konfidor/simulators.sh
+source ../setup_konfidor/simulators.sh
+simulator right 127.0.0.21 FLEET-1
+simulator other 127.0.0.22 FLEET-2
+cat >"$WORK/inventory.yml" <<YAML
+converters:
+  vars:
+$(common_vars | sed 's/^/    /')
+    ansible_password: demo
+    converter_serial: FLEET-1
+  hosts:
+    right:
+      ansible_host: 127.0.0.21
+      ansible_port: $(port_of right)
+    other:
+      ansible_host: 127.0.0.22
+      ansible_port: $(port_of other)
+YAML
+ansible-playbook -i "$WORK/inventory.yml" config.yml "$@"

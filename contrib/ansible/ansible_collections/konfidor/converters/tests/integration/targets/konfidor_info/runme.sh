@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# konfidor_info: a converter's identity and settings, and for each way a reading
+# fails its own code with the program's message.
+# shellcheck source=../setup_konfidor/simulators.sh
+source ../setup_konfidor/simulators.sh
+simulator answering 127.0.0.31 INFO-1
+simulator silent 127.0.0.32 INFO-2 --fault no-prompt
+cat >"$WORK/inventory.yml" <<YAML
+converters:
+  vars:
+$(common_vars | sed 's/^/    /')
+    ansible_password: demo
+  hosts:
+    answering:
+      ansible_host: 127.0.0.31
+      ansible_port: $(port_of answering)
+    wrong-password:
+      ansible_host: 127.0.0.31
+      ansible_port: $(port_of answering)
+      ansible_password: not-the-password
+    refusing:
+      # Nothing listens on this address.
+      ansible_host: 127.0.0.33
+      ansible_port: $(port_of answering)
+    silent:
+      ansible_host: 127.0.0.32
+      ansible_port: $(port_of silent)
+YAML
+ansible-playbook -i "$WORK/inventory.yml" info.yml "$@"
