@@ -7,6 +7,7 @@
 #include "app/TfMain.h"
 #include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
+#include "platform/HeadlessDisplay.h"
 #include "platform/console/Console.h"
 #include "platform/Error.h"
 #include "platform/TerminationRequests.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     }
     // The headless mode needs no display: its windows live on the offscreen platform.
     if (options.check) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        HeadlessDisplay::use();
         HeadlessQtMessages::install();
     }
     QApplication app(argc, argv);
