@@ -10,8 +10,11 @@ set(KONFIDOR_GTEST_SOURCE "${default_gtest_source}" CACHE PATH
 if(KONFIDOR_GTEST_SOURCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${KONFIDOR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-    add_library(GTest::gtest ALIAS gtest)
-    add_library(GTest::gmock ALIAS gmock)
+    # GoogleTest 1.11 and later name them so themselves.
+    if(NOT TARGET GTest::gtest)
+        add_library(GTest::gtest ALIAS gtest)
+        add_library(GTest::gmock ALIAS gmock)
+    endif()
 else()
     find_package(GTest REQUIRED)
 endif()
@@ -23,6 +26,13 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     set(KONFIDOR_TEST_DRIVE Z:)
 else()
     set(KONFIDOR_TEST_DRIVE "")
+endif()
+# Listing a test program's tests takes a fraction of a second, through an emulator
+# on a busy machine now and then much longer.
+if(CMAKE_CROSSCOMPILING)
+    set(KONFIDOR_DISCOVERY_TIMEOUT 300)
+else()
+    set(KONFIDOR_DISCOVERY_TIMEOUT 60)
 endif()
 
 # konfidor_add_test(<name> [GUI] SOURCES <files...> LIBS <libraries...>)
@@ -48,7 +58,7 @@ function(konfidor_add_test name)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${env}
                  ${CMAKE_CROSSCOMPILING_EMULATOR})
     gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
+        DISCOVERY_TIMEOUT ${KONFIDOR_DISCOVERY_TIMEOUT}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES TIMEOUT 300)
 endfunction()

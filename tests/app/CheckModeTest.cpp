@@ -102,7 +102,11 @@ public:
     explicit Simulator(const QStringList& options = {}) {
         process_.start(QStringLiteral(KONFIDOR_DEVSIM),
                        QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
-        EXPECT_TRUE(process_.waitForReadyRead(30000)) << "the simulator did not start";
+        // The banner may come in more than one read.
+        QDeadlineTimer deadline(30000);
+        while (!process_.canReadLine() && process_.waitForReadyRead(int(deadline.remainingTime()))) {
+        }
+        EXPECT_TRUE(process_.canReadLine()) << "the simulator did not start";
         const QByteArray banner = process_.readLine().trimmed();
         port_ = QString::fromLatin1(banner.mid(banner.lastIndexOf(':') + 1));
     }
@@ -170,6 +174,7 @@ TEST(CheckMode, SetWithoutAConnectionSavesWhereAsked) {
         << outcome.records.join(u'\n').toStdString();
 
     // With --diff it says so and goes no further.
+    file.close(); // Windows removes no file that is open
     QFile::remove(saved);
     const Outcome diff = checkOffline(
         QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
@@ -192,12 +197,17 @@ TEST(CheckMode, SetWithoutAConnectionSavesWhereAsked) {
 TEST(CheckMode, SetWithoutAConnectionOrSaveFileSavesPrivately) {
     QTemporaryDir data;
 #ifdef Q_OS_WIN
-    // The user's local data folder (%LOCALAPPDATA%), the user's alone; Windows has
-    // no mode bits, and the folder does not move with the environment.
+    // The user's local data folder (%LOCALAPPDATA%\konfidor), the user's alone; Windows
+    // has no mode bits, and the system names the folder, not the environment. A save
+    // the user made there is the user's: the test leaves it be.
+    QStandardPaths::setTestModeEnabled(false);
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
             .filePath(QStringLiteral("konfidor"));
-    QFile::remove(folder + QStringLiteral("/temp.xml"));
+    QStandardPaths::setTestModeEnabled(true);
+    if (QFile::exists(folder + QStringLiteral("/temp.xml")))
+        GTEST_SKIP() << "the user's own " << folder.toStdString() << "/temp.xml is there";
+    const auto removeSave = qScopeGuard([&] { QFile::remove(folder + QStringLiteral("/temp.xml")); });
 #else
     const QString folder = data.filePath(QStringLiteral("konfidor"));
 #endif
@@ -512,9 +522,11 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
                                    QStringLiteral("--run"), QStringLiteral("Set;"),
                                    QStringLiteral("--answer"), QStringLiteral("yes")});
         replay.stop();
-        EXPECT_EQ(sessionRecords(replayed.records).toStdString(),
-                  sessionRecords(outcome.records).toStdString());
         const QString errors = replay.errors();
+        EXPECT_EQ(sessionRecords(replayed.records).toStdString(),
+                  sessionRecords(outcome.records).toStdString())
+            << "status " << replayed.status << ": " << replayed.errors.toStdString()
+            << errors.toStdString();
         EXPECT_EQ(errors.contains(QStringLiteral("unfinished")), played == cutRecording)
             << errors.toStdString();
     }
@@ -1239,7 +1251,9 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
     const QByteArray before = kept.readAll();
     EXPECT_TRUE(before.contains("serial=\"D485-000731\"") && !before.contains("Tady"))
         << before.constData();
+#ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone
     EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+#endif
 }
 
 // Every failed run names its failure by one code of the documented list beside the
