@@ -5,14 +5,15 @@
 # simulator and the tests with MinGW-w64. Safe to run again: it builds what
 # changed.
 #
-# KONFIDOR_WINDOWS_BUILD_DIR moves the build; further arguments go to cmake --build.
+# KONFIDOR_WINDOWS_BUILD_DIR moves the build; KONFIDOR_JOBS sets the parallel jobs (2);
+# further arguments go to cmake --build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir=${KONFIDOR_WINDOWS_BUILD_DIR:-$root/build-windows}
 host_build_dir=${KONFIDOR_BUILD_DIR:-$root/build}
 
 # The packages for building and testing for Windows, and the host's icon tool.
-KONFIDOR_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 nsis file dpkg-dev ${KONFIDOR_EXTRA_PACKAGES:-}" \
+KONFIDOR_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis file dpkg-dev ${KONFIDOR_EXTRA_PACKAGES:-}" \
     KONFIDOR_BUILD_TARGETS=konfidor-icon "$root/tools/bootstrap.sh"
 qt=$("$root/tools/windows/build-qt.sh" | tail -n1)
 
@@ -30,4 +31,4 @@ if [ ! -f "$build_dir/build.ninja" ]; then
         -DKONFIDOR_HOST_ICON_TOOL="$host_build_dir/tools/icon/konfidor-icon" \
         -DKONFIDOR_BENCH=OFF
 fi
-nice -n 10 cmake --build "$build_dir" "$@"
+nice -n 10 cmake --build "$build_dir" --parallel "${KONFIDOR_JOBS:-2}" "$@"

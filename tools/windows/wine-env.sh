@@ -34,3 +34,26 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     wine wineboot --init >/dev/null 2>&1
 fi
+# Wine's own fonts (fonts-wine: MS Sans Serif, the sheets' font, Tahoma for Qt's own
+# dialogs, Marlett for window buttons, ...) in the prefix's font folder, where
+# Windows keeps them: Debian's Wine does not look for them where the package puts
+# them. Without them the program's fonts fall back to the machine's, which Wine's
+# own text drawing garbles at the sheets' 11 pixels (Liberation Sans loses every
+# capital I: "Adresa  P", "ZEF R").
+konfidor_wine_fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ -d /usr/share/wine/fonts ] && [ ! -f "$konfidor_wine_fonts/ms_sans_serif.ttf" ]; then
+    mkdir -p "$konfidor_wine_fonts"
+    cp /usr/share/wine/fonts/* "$konfidor_wine_fonts/"
+fi
+
+# The fonts the tests measure with (wine-run.sh): the Linux suite's own. Wine's MS
+# Sans Serif, drawn by Qt itself on the offscreen platform, comes out a fifth larger
+# than Windows' own ("IP adresa:" 61 pixels wide where the window allows 48);
+# Liberation Sans, the Linux suite's stand-in, is within a pixel or two.
+konfidor_test_fonts=$WINEPREFIX/drive_c/konfidor-test-fonts
+if [ ! -d "$konfidor_test_fonts" ]; then
+    mkdir -p "$konfidor_test_fonts"
+    cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf \
+        /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$konfidor_test_fonts/"
+fi
+export KONFIDOR_TEST_FONTDIR='C:\konfidor-test-fonts'
