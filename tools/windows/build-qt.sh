@@ -5,9 +5,9 @@
 #
 #   ~/.cache/konfidor/qt-mingw-<recipe>/qt
 #
-# <recipe> is a hash of this script, the toolchain file and the source
-# version, so a changed recipe builds a new Qt and an unchanged one is reused
-# while it exists. The last line on stdout is the Qt prefix.
+# <recipe> is a hash of the build options below, the toolchain file and the
+# source version, so a changed recipe builds a new Qt and an unchanged one is
+# reused while it exists. The last line on stdout is the Qt prefix.
 #
 #   tools/windows/build-qt.sh                 build when missing, print the prefix
 #   tools/windows/build-qt.sh --print-prefix  only print where it is (or would be)
@@ -58,7 +58,19 @@ if [ "${1:-}" = --print-prefix ]; then
     echo "$prefix"
     exit 0
 fi
+
+# Qt's own texts (buttons of message boxes, file dialogs) in Czech: translations are
+# the same files on every system, and the qtbase source has none (Debian builds
+# them from qttranslations), so the build machine's copy joins the Qt it built.
+add_czech() {
+    local qm=/usr/share/qt6/translations/qtbase_cs.qm
+    if [ -f "$qm" ] && ! cmp -s "$qm" "$prefix/translations/qtbase_cs.qm"; then
+        mkdir -p "$prefix/translations"
+        cp "$qm" "$prefix/translations/"
+    fi
+}
 if [ -f "$prefix/.complete" ]; then
+    add_czech
     echo "$prefix"
     exit 0
 fi
@@ -67,7 +79,8 @@ need_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-packages=(g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build perl python3 qt6-base-dev qt6-base-dev-tools)
+packages=(g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build perl python3 qt6-base-dev qt6-base-dev-tools
+          qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -96,6 +109,7 @@ mkdir -p "$work"
 exec 9>"$work/.lock"
 flock 9    # one build per recipe, even when two scripts ask at once
 if [ -f "$prefix/.complete" ]; then
+    add_czech
     echo "$prefix"
     exit 0
 fi
@@ -133,6 +147,7 @@ for plugin in qwindows qoffscreen qminimal; do
     [ -f "$prefix/plugins/platforms/$plugin.dll" ] ||
         { echo "build-qt: $plugin.dll was not built" >&2; exit 1; }
 done
+add_czech
 du -sh "$prefix" >&2
 touch "$prefix/.complete"
 rm -rf "$work/build"    # the objects are not needed once Qt is installed
