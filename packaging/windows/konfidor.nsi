@@ -8,7 +8,8 @@
 ;   FILES  the uninstaller's list of what STAGE holds (Delete and RMDir lines)
 ;   ICON   the program's icon, for the installer and the uninstaller
 
-Unicode true
+; A 64-bit installer (Unicode) for the 64-bit program.
+Target amd64-unicode
 !include MUI2.nsh
 
 !define PRODUCT "Konfidor"
@@ -30,13 +31,20 @@ VIAddVersionKey /LANG=1029 "LegalCopyright" "Konfidor developers"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\konfidor.exe"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Czech"
+
+; "Spustit" on the last page: the program in the user's own folder, as from the menu.
+Function StartProgram
+    SetOutPath "$PROFILE"
+    Exec '"$INSTDIR\konfidor.exe"'
+FunctionEnd
 
 Function .onInit
     SetShellVarContext current
@@ -50,7 +58,12 @@ Section "Konfidor"
     SetOutPath "$INSTDIR"
     File /r "${STAGE}/*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; Started from the menu, the program works in the user's own folder, as from a
+    ; Linux desktop menu: the copy of a device's configuration (temp.xm~) lands
+    ; there, never among the installed files.
+    SetOutPath "$PROFILE"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\konfidor.exe" "" "$INSTDIR\konfidor.exe" 0
+    SetOutPath "$INSTDIR"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -71,5 +84,7 @@ Section "Uninstall"
     !include "${FILES}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    ; The user's programs folder, which the install may have made: only when empty.
+    RMDir "$LOCALAPPDATA\Programs"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

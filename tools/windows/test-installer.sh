@@ -9,11 +9,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 installer=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-export KONFIDOR_WINEPREFIX=${KONFIDOR_INSTALL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/konfidor/wine-install}
+# A fresh Wine prefix of the script's own each time, so that what the install adds
+# and the uninstall leaves is told against a machine that never saw the program.
+own_prefix=${XDG_CACHE_HOME:-$HOME/.cache}/konfidor/wine-install
+export KONFIDOR_WINEPREFIX=${KONFIDOR_INSTALL_WINEPREFIX:-$own_prefix}
+if [ "$KONFIDOR_WINEPREFIX" = "$own_prefix" ]; then
+    WINEPREFIX=$own_prefix wineserver -k 2>/dev/null || true
+    rm -rf "$own_prefix"
+fi
 konfidor_root=$root
 . "$root/tools/windows/wine-env.sh"
 unset WINEPATH # the installed program finds its libraries itself
-wineserver -p 5
 
 failed=0
 check() { # check DESCRIPTION COMMAND...
@@ -34,7 +40,8 @@ snapshot() {
         -o -path ./drive_c/windows/Installer \) -prune -o -print | grep -v '\.reg$' | LC_ALL=C sort)
 }
 user=$(whoami)
-data=$WINEPREFIX/drive_c/users/$user/AppData/Local/konfidor
+profile=$WINEPREFIX/drive_c/users/$user
+data=$profile/AppData/Local/konfidor
 programs=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Konfidor
 menu=$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Konfidor'
@@ -43,29 +50,36 @@ before=$(snapshot)
 echo "installer: $(file -b "$installer")" >&2
 check "the installer is a Windows program (PE32+)" grep -q '^PE32' <<<"$(file -b "$installer")"
 wine "$installer" /S
-wineserver -w
 check "installed into the user's own programs folder" test -f "$programs/konfidor.exe"
 check "a Start menu entry" test -f "$menu/Konfidor.lnk"
-check "an uninstall entry for the user" wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1
+check "an uninstall entry for the user" \
+    bash -c "wine reg query '$uninstall_key' /v UninstallString >/dev/null 2>&1"
 
 # The installed program, alone: it prints in the console it was started from and
 # its status reaches the caller.
 version=$(cd "$programs" && wine ./konfidor.exe --version | tr -d '\r')
 check "konfidor.exe --version prints '$version'" test "$version" = "konfidor $(sed -n 's/^project(Konfidor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-status=0
-(cd "$programs" && wine ./konfidor.com --no-such-option >/dev/null 2>&1) || status=$?
-check "konfidor.com hands on the program's status ($status)" test "$status" -ne 0
+# Typed as "konfidor" at a command prompt, the console twin runs (.com before .exe),
+# waits for the program and hands its status on: 3, a check without a device.
+prompt=$(cd "$programs" && wine cmd /v:on /c 'konfidor --check & echo status=!ERRORLEVEL!' 2>&1 | tr -d '\r' || true)
+check "at a command prompt the program says why and its status reaches the prompt" \
+    grep -q 'status=3' <<<"$prompt"
+check "... in the prompt's console" grep -q '^konfidor: --check needs --address' <<<"$prompt"
 # The installed sample sheet and configuration, headless, which also leaves the
 # user's data behind (the saved configuration).
-out=$(cd "$programs" && wine ./konfidor.exe --check --offline demo-485-device.xm \
+out=$(cd "$profile" && wine "$programs/konfidor.exe" --check \
+    --offline "$(windows_path "$programs/demo-485-device.xm")" \
     --run "eName.Text:=Instalace;" --run "Set;" | tr -d '\r')
 check "the installed program builds the sample sheet" grep -q '^dialog: modal fDemo' <<<"$out"
 check "the user's data folder holds the saved configuration" test -f "$data/temp.xml"
 
-# Silent uninstall: NSIS's uninstaller runs a copy of itself, so wait for Wine's
-# processes to end.
+# Silent uninstall: NSIS's uninstaller runs a copy of itself and returns at once;
+# the folder goes when that copy is done.
 wine "$programs/uninstall.exe" /S
-wineserver -w
+for _ in $(seq 600); do
+    [ -e "$programs" ] || break
+    sleep 0.1
+done
 check "the program's folder is gone" test ! -e "$programs"
 check "the Start menu entry is gone" test ! -e "$menu/Konfidor.lnk"
 check "the uninstall entry is gone" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
@@ -75,5 +89,5 @@ check "nothing else is left behind" test -z "$left"
 [ -z "$left" ] || echo "$left" >&2
 echo "installer: left behind: user's data only ($(find "$data" -type f | wc -l) files in AppData/Local/konfidor)" >&2
 rm -rf "$data"
-wineserver -w
+wineserver -k
 exit $failed

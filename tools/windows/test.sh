@@ -25,7 +25,7 @@ fi
 konfidor_root=$root
 . "$root/tools/windows/wine-env.sh"
 # One Wine server for the whole run, gone a little after the last program.
-wineserver -p 5
+wineserver -p 5 2>/dev/null || true # one may be running already
 
 failures=0
 note=()
