@@ -3,6 +3,7 @@
 #include "platform/EntryGuard.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScreen>
 
@@ -27,6 +28,8 @@ void ApplyWaitIndicator::start(const QString& address) {
     // the strip covers none of the sheet's controls.
     strip_ = new QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint);
     strip_->setObjectName(QStringLiteral("ApplyWaitStrip"));
+    // It shows the address as the operator typed it.
+    strip_->setTextFormat(Qt::PlainText);
     strip_->setAlignment(Qt::AlignCenter);
     strip_->setAutoFillBackground(true);
     strip_->setFrameShape(QFrame::Panel);
@@ -35,13 +38,9 @@ void ApplyWaitIndicator::start(const QString& address) {
     palette.setColor(QPalette::Window, QColor(255, 255, 225));
     palette.setColor(QPalette::WindowText, Qt::black);
     strip_->setPalette(palette);
-    const QRect frame = window->frameGeometry();
-    const int height = strip_->fontMetrics().height() + 8;
-    QRect place(frame.left(), frame.bottom() + 1, frame.width(), height);
-    if (const QScreen* screen = window->screen();
-        screen && place.bottom() > screen->availableGeometry().bottom())
-        place.moveBottom(frame.top() - 1);
-    strip_->setGeometry(place);
+    window_ = window;
+    window->installEventFilter(this);
+    place();
     update();
     strip_->show();
     strip_->raise();
@@ -50,7 +49,28 @@ void ApplyWaitIndicator::start(const QString& address) {
 
 void ApplyWaitIndicator::stop() {
     tick_.stop();
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = nullptr;
     delete strip_.data();
+}
+
+void ApplyWaitIndicator::place() {
+    if (!strip_ || !window_)
+        return;
+    const QRect frame = window_->frameGeometry();
+    const int height = strip_->fontMetrics().height() + 8;
+    QRect below(frame.left(), frame.bottom() + 1, frame.width(), height);
+    if (const QScreen* screen = window_->screen();
+        screen && below.bottom() > screen->availableGeometry().bottom())
+        below.moveBottom(frame.top() - 1);
+    strip_->setGeometry(below);
+}
+
+bool ApplyWaitIndicator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        EntryGuard::guardEntry([this] { place(); });
+    return QObject::eventFilter(watched, event);
 }
 
 void ApplyWaitIndicator::update() {

@@ -9,7 +9,8 @@
 
 // While "Set" waits for the device's answer, a strip just below the sheet's
 // window says so, with the address and the seconds passed, as the wait dialog does
-// for a connection. It changes once a second while shown and costs nothing after.
+// for a connection. It changes once a second while shown, follows the sheet's window
+// when that moves, and costs nothing after.
 class ApplyWaitIndicator : public QObject {
     Q_OBJECT
 public:
@@ -22,11 +23,17 @@ public:
     // The strip shown now; null when none is.
     QLabel* strip() const { return strip_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void update();
+    // Just below the window, or above it where the screen ends.
+    void place();
 
     QString address_;
     QElapsedTimer since_;
     QTimer tick_;
     QPointer<QLabel> strip_;
+    QPointer<QWidget> window_;
 };

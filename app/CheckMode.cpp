@@ -1,17 +1,18 @@
 #include "app/CheckMode.h"
 
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 #include "app/HeadlessQtMessages.h"
 #include "app/LogFile.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/HeadlessView.h"
+#include "app/session/SupportCollection.h"
 #include "app/support/SupportFile.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "link/AutoResetSignal.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "link/DeviceLink.h"
 #include "link/LinkTimings.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
@@ -194,7 +195,9 @@ int CheckMode::run() {
         }
         return finish(restoreConfiguration(session));
     }
-    if (!session.sheets().sheetMatchesDevice()) {
+    // Without a sheet, settings given by name still go: straight into the document, as
+    // those no widget binds do. A run with nothing to set has nothing to check.
+    if (!session.sheets().sheetMatchesDevice() && options_.settings.isEmpty()) {
         const DeviceIdentity& device = session.sheets().device();
         const QString text =
             QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
@@ -369,6 +372,12 @@ int CheckMode::keepSupportFile(int status) {
 
 int CheckMode::finish(int status) {
     status = keepSupportFile(status);
+    // The history keeps what a device held before a change and what it was sent: a
+    // file of it that could not be written fails a run that passed, whatever the
+    // device did with the settings.
+    const QString historyFailure = session_ ? session_->historyFailure() : QString();
+    if (!historyFailure.isEmpty() && status == Passed)
+        status = Failed;
     if (!automation())
         return status;
     using Result = CheckReport::Result;
@@ -382,10 +391,10 @@ int CheckMode::finish(int status) {
         report_.result = options_.diffOnly ? Result::DryRun : Result::Unchanged;
         report_.exit = Passed;
     }
-    if (supportFileFailed_ && report_.exit == Passed)
+    if ((supportFileFailed_ || !historyFailure.isEmpty()) && report_.exit == Passed)
         report_.exit = Failed;
     // The failures no earlier step named: how the device answered "Set", an error box,
-    // the support file, in that order.
+    // the support file, the history, in that order.
     if (answer_ && *answer_ != ApplyOutcome::Applied)
         report_.noteFailure(*answer_ == ApplyOutcome::PartlyApplied ? FailureCode::PartiallyApplied
                                                                     : FailureCode::NotConfirmed,
@@ -394,6 +403,8 @@ int CheckMode::finish(int status) {
         report_.noteFailure(FailureCode::Error, firstError_);
     if (supportFileFailed_)
         report_.noteFailure(FailureCode::FileNotWritten, supportFileError_);
+    if (!historyFailure.isEmpty())
+        report_.noteFailure(FailureCode::FileNotWritten, historyFailure);
     if (report_.exit == Passed)
         report_.code.reset();
     const SecretSettings& secrets = session_ ? session_->secrets() : SecretSettings::listed();

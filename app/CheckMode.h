@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/CheckReport.h"
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "diagnostics/log/CoalescedCall.h"
 #include "link/LinkHost.h"
 #include "platform/dialogs/RecordingDialogs.h"

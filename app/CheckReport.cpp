@@ -1,6 +1,6 @@
 #include "app/CheckReport.h"
 
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FailureCodes.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "sheets/ApplyOutcome.h"
 #include "sheets/SettingChanges.h"
 

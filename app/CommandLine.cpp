@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
 #include "app/PasswordSource.h"
+#include "link/AddressRange.h"
+#include "link/DeviceScan.h"
 #include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
 #include "sheets/SetSetting.h"
 
 #include <QCommandLineParser>
@@ -34,6 +37,16 @@ struct KnownOption {
 
 // Every option of the program, its value, its help text (and so the manual page) and
 // the modes it belongs to. The one list: parsing, --help and the refusals come from it.
+// An option's help with the defaults and limits filled in from where they are defined.
+QString helpOf(const KnownOption& known) {
+    return QString::fromUtf8(known.help)
+        .replace(QLatin1String("{port}"), QString::number(DeviceProtocol::DefaultPort))
+        .replace(QLatin1String("{maxAddresses}"), QString::number(AddressRange::MaxAddresses))
+        .replace(QLatin1String("{parallel}"), QString::number(DeviceScan::MaxParallel))
+        .replace(QLatin1String("{scanTimeout}"),
+                 QString::number(StartOptions::DefaultScanTimeoutMs / 1000.0));
+}
+
 const KnownOption Options[] = {
     {"debug", nullptr, "Show the diagnostics window whenever the main window is shown.",
      Window | Check},
@@ -46,7 +59,7 @@ const KnownOption Options[] = {
      "The device password: the first line of this file, which only its owner may read. The "
      "environment variable KONFIDOR_PASSWORD gives it too.",
      Connecting | Scan},
-    {"port", "port", "TCP port of the device (default 9999).", Connecting | Scan},
+    {"port", "port", "TCP port of the device (default {port}).", Connecting | Scan},
     {"sheets", "dir", "Look for sheet files in this directory only.", Connecting},
     {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
     {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check},
@@ -70,8 +83,9 @@ const KnownOption Options[] = {
      "Record every byte of the device connections in this file (JSON lines), the password masked.",
      Connecting},
     {"set", "NODE.attribute=VALUE",
-     "With --check: give a device setting this value once the sheet is built (repeatable); "
-     "\"Set\" runs when any setting differs from the device's.",
+     "With --check: give a device setting this value once the sheet is built, or straight in "
+     "the configuration when no sheet matches (repeatable); \"Set\" runs when any setting "
+     "differs from the device's.",
      Check},
     {"settings", "file",
      "With --check: the settings of a file of NODE.attribute=VALUE lines (UTF-8, # comments), as "
@@ -87,12 +101,12 @@ const KnownOption Options[] = {
      Check},
     {"scan", "range",
      "Find the converters on these IPv4 addresses (10.0.0.0/24, 10.0.0.10-10.0.0.60, or a "
-     "list; at most 65536), 64 at a time; with a password read each one's identity. Sends "
+     "list; at most {maxAddresses}), {parallel} at a time; with a password read each one's identity. Sends "
      "nothing without a password and never changes anything.",
      Scan},
     {"timeout", "seconds",
      "With --scan: how long each address has to connect, and then to give each answer, "
-     "counted from the question (0.1 to 60, default 2). With --check: how long the device has "
+     "counted from the question (0.1 to 60, default {scanTimeout}). With --check: how long the device has "
      "to connect, and then to send its configuration (default: 30 to connect, and the device "
      "falls silent after 10).",
      Scan | Check},
@@ -221,8 +235,7 @@ struct Parser {
             QStringLiteral("Configuration client for network converters. The switch \"//debug\" "
                            "(or \"-/debug\") works like --debug."));
         for (const KnownOption& known : Options) {
-            QCommandLineOption option(QString::fromLatin1(known.name),
-                                      QString::fromUtf8(known.help));
+            QCommandLineOption option(QString::fromLatin1(known.name), helpOf(known));
             if (known.valueName)
                 option.setValueName(QString::fromLatin1(known.valueName));
             parser.addOption(option);
@@ -318,6 +331,18 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
         throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
 }
 
+// Qt reads the style sheet a user names whole, whatever it is: a FIFO or a device
+// would block the start or never end. Qt is handed only a regular file of a style
+// sheet's size.
+void checkStyleSheet(const QString& fileName) {
+    constexpr qint64 MaxStyleSheetBytes = 1024 * 1024;
+    try {
+        readBoundedRegularFile(fileName, MaxStyleSheetBytes);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("-stylesheet: %1").arg(e.message()));
+    }
+}
+
 } // namespace
 
 bool isDebugSwitch(const QString& parameter) {
@@ -347,8 +372,13 @@ int qtOptionLength(const QStringList& arguments, qsizetype index) {
     const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
     if (alone.contains(name))
         return 1;
-    if (withValue.contains(name))
-        return index + 1 < arguments.size() ? 2 : 0;
+    if (withValue.contains(name)) {
+        if (index + 1 < arguments.size())
+            return 2;
+        // Qt would read the name as bundled one-letter options (-stylesheet as -s -t
+        // ... -h, the help).
+        throw Error(QStringLiteral("Missing value after '%1'.").arg(argument));
+    }
     const qsizetype equals = name.indexOf(u'=');
     if (equals > 0 && (withValue.contains(name.left(equals)) ||
                        name.left(equals) == QStringLiteral("qmljsdebugger")))
@@ -375,6 +405,10 @@ StartOptions parse(const QStringList& arguments) {
             options.qtStyle = arguments[i + 1];
         else if (bare.startsWith(QStringLiteral("style=")))
             options.qtStyle = bare.mid(6);
+        else if (bare == QStringLiteral("stylesheet"))
+            checkStyleSheet(arguments[i + 1]);
+        else if (bare.startsWith(QStringLiteral("stylesheet=")))
+            checkStyleSheet(bare.mid(11));
         i += qtOption - 1;
     }
 

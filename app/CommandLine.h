@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@ bool isDebugSwitch(const QString& parameter);
 // How many arguments, from `index` on, are one of Qt's own options, which the
 // application object takes (-style NAME, -style=NAME, -stylesheet FILE, -platform
 // NAME, -reverse, -qwindowgeometry GEOMETRY, ...; with two dashes too): 1 or 2, or 0
-// for an argument that is none.
+// for an argument that is none. Raises Error for one that needs a value and has none.
 int qtOptionLength(const QStringList& arguments, qsizetype index);
 
 // Reads the program's arguments (the program name first). The switch forms above are

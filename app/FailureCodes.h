@@ -32,7 +32,8 @@ enum class FailureCode {
     // A stored configuration (--offline, --restore) that cannot be read or is another
     // device type's or version's.
     FileUnusable,
-    // A file the run had to write (--backup, --support-file) was not written.
+    // A file the run had to write (--backup, --support-file, a file of the history)
+    // was not written.
     FileNotWritten,
     // Any other error the program reported.
     Error,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 
 // konfidor --lint: checks each sheet file against the builder's rules, optionally
 // with device configurations for the bindings, and prints every finding sorted by

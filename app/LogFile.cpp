@@ -4,7 +4,7 @@
 #include "platform/Win1250.h"
 #include "platform/files/AppendFile.h"
 
-LogFile::LogFile(DiagnosticLog& log, const QString& fileName) : log_(log) {
+LogFile::LogFile(DiagnosticLog& log, const QString& fileName) : log_(log), name_(fileName) {
     if (const QString cause = AppendFile::open(file_, fileName, AppendFile::Start::Append);
         !cause.isEmpty())
         throw Error(QStringLiteral("Cannot open the log file %1: %2").arg(fileName, cause));
@@ -23,7 +23,7 @@ LogFile::LogFile(DiagnosticLog& log, const QString& fileName) : log_(log) {
                 log_.LogError(Win1250::fromWide(
                     QStringLiteral("Nelze zapisovat do souboru logu %1: %2. Dalsi zaznamy se do "
                                    "nej neukladaji.")
-                        .arg(file_.fileName(), cause)));
+                        .arg(name_, cause)));
             },
             Qt::QueuedConnection);
     });

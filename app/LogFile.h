@@ -23,6 +23,8 @@ public:
 private:
     DiagnosticLog& log_;
     QFile file_;
+    // As given: the file has no name once a failed write closed it.
+    QString name_;
     int listener_ = 0;
     bool failed_ = false;
     // The report of a failed write is queued on it; it goes with the file.

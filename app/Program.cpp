@@ -1,14 +1,14 @@
 #include "app/Program.h"
 
-#include "app/DebugShortcut.h"
 #include "app/LogFile.h"
+#include "app/ProgramShortcut.h"
 #include "app/TfMain.h"
 #include "app/TfWaitDialog.h"
 #include "app/recent/AddressCompletion.h"
 #include "app/recent/RecentDevices.h"
 #include "app/session/DeviceSession.h"
 #include "diagnostics/TfDebug.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "link/DeviceAddress.h"
 #include "link/DeviceLink.h"
 #include "platform/Error.h"
@@ -31,7 +31,10 @@ Program::Program(const StartOptions& options)
       fMain_(std::make_unique<TfMain>(options, log_, *session_)),
       fDebug_(std::make_unique<TfDebug>(log_)),
       fWaitDialog_(std::make_unique<TfWaitDialog>([this] { fMain_->CancelConnect(); })),
-      shortcut_(std::make_unique<DebugShortcut>(*fMain_)) {
+      debugShortcut_(std::make_unique<ProgramShortcut>(*fMain_, Qt::Key_D,
+                                                       [this] { fMain_->Action1Execute(); })),
+      editorShortcut_(std::make_unique<ProgramShortcut>(*fMain_, Qt::Key_E,
+                                                        [this] { fMain_->openSettingsEditor(); })) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Support opens the diagnostics window over a sheet shown modally, and reads it there.
     TCustomForm::keepUsableDuringModalShows(fDebug_.get());
@@ -77,7 +80,8 @@ void Program::endOnRequest() {
 // The session goes first: its link may still reach the windows while it closes its
 // connection.
 Program::~Program() {
-    shortcut_.reset();
+    debugShortcut_.reset();
+    editorShortcut_.reset();
     session_.reset();
     fMain_.reset();
     QGuiApplication::setQuitOnLastWindowClosed(previousQuitOnLastWindowClosed_);

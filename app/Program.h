@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 class AddressCompletion;
-class DebugShortcut;
+class ProgramShortcut;
 class RecentDevices;
 class DeviceSession;
 class LogFile;
@@ -54,7 +54,8 @@ private:
     std::unique_ptr<TfMain> fMain_;
     std::unique_ptr<TfDebug> fDebug_;
     std::unique_ptr<TfWaitDialog> fWaitDialog_;
-    std::unique_ptr<DebugShortcut> shortcut_;
+    std::unique_ptr<ProgramShortcut> debugShortcut_;
+    std::unique_ptr<ProgramShortcut> editorShortcut_;
     std::unique_ptr<RecentDevices> recentDevices_;
     AddressCompletion* addressCompletion_ = nullptr;
     bool endRequested_ = false;

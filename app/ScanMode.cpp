@@ -1,6 +1,6 @@
 #include "app/ScanMode.h"
 
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 #include "link/AddressRange.h"
 #include "link/DeviceScan.h"
 #include "platform/Win1250.h"

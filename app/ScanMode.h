@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 
 // konfidor --scan RANGE: finds the converters on a range of addresses and lists
 // them as a table, or as one JSON object a line with --json (address, port, found,

@@ -3,8 +3,10 @@
 #include "app/ApplyWaitIndicator.h"
 #include "app/TPanel.h"
 #include "app/TfWaitDialog.h"
+#include "app/editor/SettingsEditor.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/NoSheetReport.h"
+#include "app/session/SupportCollection.h"
 #include "app/support/SupportFile.h"
 #include "diagnostics/ChangesPage.h"
 #include "diagnostics/TfDebug.h"
@@ -190,6 +192,20 @@ void TfMain::Action1Execute() {
         fDebug_->showAndRaise();
 }
 
+void TfMain::openSettingsEditor() {
+    if (session_.receivedConfiguration().isNull()) {
+        OperatorDialogs::current().showNotice(
+            QStringLiteral("Zatím není načtena žádná konfigurace zařízení."));
+        return;
+    }
+    if (!editor_) {
+        editor_ = std::make_unique<SettingsEditor>(session_);
+        // It works over a sheet shown modally, as the diagnostics window does.
+        TCustomForm::keepUsableDuringModalShows(editor_.get());
+    }
+    editor_->open();
+}
+
 void TfMain::CancelConnect() {
     session_.link().CancelConnect();
 }
@@ -269,13 +285,22 @@ void TfMain::applyWaitChanged(bool waiting) {
         applyWait_->stop();
 }
 
-// The wait is over: the operator reads why over the connection window, and the
-// connection ends.
+// The wait is over: the operator reads why over the connection window and may go on in
+// the settings editor; otherwise the connection ends. An editor already open takes the
+// configuration that came (a new login after its "Uložit") without asking again.
 bool TfMain::noSheetForDevice(const NoSheetReport& report) {
     closeWaitDialog();
+    if (editor_ && editor_->isVisible())
+        return true;
     showMainWindow();
-    OperatorDialogs::current().showNotice(report.message());
-    return false;
+    if (!OperatorDialogs::current().askYesNo(NoSheetReport::caption(), report.message()))
+        return false;
+    // While the editor holds the connection, the connection window is away, as it is
+    // while a sheet holds one; it comes back when the connection ends.
+    if (report.connected)
+        hideMainWindow();
+    openSettingsEditor();
+    return true;
 }
 
 // Told once the handler that kept the draft (a disconnection, a sheet's end) is over,

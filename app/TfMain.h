@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "app/session/SessionView.h"
 #include "platform/widgets/Form.h"
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 class ApplyWaitIndicator;
+class SettingsEditor;
 class DeviceSession;
 class DiagnosticLog;
 class TButton;
@@ -37,6 +38,11 @@ public:
     Q_INVOKABLE void Button3Click(QObject* sender);
     // The diagnostics shortcut Ctrl+Alt+D.
     void Action1Execute();
+    // The settings editor's shortcut Ctrl+Alt+E: the editor on the configuration in
+    // hand (a connected device's, or a stored file's); without one the operator is told.
+    void openSettingsEditor();
+    // The settings editor, once it was opened; none before.
+    SettingsEditor* settingsEditor() const { return editor_.get(); }
     // "Zrušit" of the wait dialog.
     void CancelConnect();
     // Sets the property Enabled of each control, in list order.
@@ -57,6 +63,7 @@ public:
     void focusAfterFailure(AttemptFailure failure) override;
     void applyWaitChanged(bool waiting) override;
     bool noSheetForDevice(const NoSheetReport& report) override;
+    bool keepsConnectionWithoutSheet() const override { return false; }
     void draftKept(const QString& file) override;
 
     // The controls, named as in the layout.
@@ -89,6 +96,7 @@ private:
     // The application-wide cursor this window has set; 0: none.
     int shownCursor_ = 0;
     std::unique_ptr<ApplyWaitIndicator> applyWait_;
+    std::unique_ptr<SettingsEditor> editor_;
 
     TButton* button3_ = nullptr;
     TButton* bConnect_ = nullptr;

@@ -2,7 +2,7 @@
 // most, a property copy between two widgets and a call of a script function,
 // next to QJSEngine doing the same on the same widgets' Qt properties. Our engine
 // reaches the properties through the program's own reflection.
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "script/QuietScriptHost.h"
 #include "script/TScript.h"
 

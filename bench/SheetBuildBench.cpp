@@ -2,7 +2,7 @@
 // with 49 labels and 49 edits, and three buttons): the program's builder from
 // the sheet's XML text against QUiLoader building the equivalent .ui form.
 // Both include parsing, creation, property setting and freeing.
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"

@@ -65,7 +65,7 @@ bench_ms() {
 export QT_QPA_PLATFORM=offscreen
 # Three processes, each running the entries interleaved in random order, many short
 # rounds each: slow phases of the machine then hit both sides alike.
-for b in sheet xml script; do
+for b in sheet xml script editor; do
     for run in 1 2 3; do
         "$build_dir/bench/konfidor_bench_$b" --benchmark_format=csv --benchmark_min_time=0.1 \
             --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
@@ -93,6 +93,19 @@ report load_1mb_vs_stream_scan "${ours}ms" "QXmlStreamReader ${peer}ms" "$(ratio
 ours=$(bench_ms konfidor/assignment "$work"/script.*.csv)
 peer=$(bench_ms qjs/assignment "$work"/script.*.csv)
 report script_statement "${ours}ms" "QJSEngine ${peer}ms" "$(ratio "$ours" "$peer")" "<= 0.02"
+# The settings editor with 2 000 settings: the window opened (rows taken from the
+# configuration, painted) against a QStandardItemModel in a QTreeView with the same
+# rows, and 14 searches typed and cleared a letter at a time, each painted, against a
+# QSortFilterProxyModel over that model; then both as the operator waits for them.
+ours=$(bench_ms SettingsEditorOpen "$work"/editor.*.csv)
+peer=$(bench_ms StandardTreeOpen "$work"/editor.*.csv)
+report editor_open_2000_settings "${ours}ms" "QStandardItemModel ${peer}ms" "$(ratio "$ours" "$peer")" "<= 2.0"
+report editor_open_2000_settings_absolute "${ours}ms" "-" "$ours" "< 1000"
+ours=$(bench_ms SettingsEditorFilter "$work"/editor.*.csv)
+peer=$(bench_ms StandardTreeFilter "$work"/editor.*.csv)
+report editor_search_2000_settings "${ours}ms/14" "QSortFilterProxyModel ${peer}ms/14" "$(ratio "$ours" "$peer")" "<= 1.2"
+keystroke=$(awk -v t="$ours" 'BEGIN { printf "%.1f", t / 14 }')
+report editor_search_keystroke_absolute "${keystroke}ms" "-" "$keystroke" "< 100"
 
 # start_device [konfidor-devsim options...]: sets $port.
 start_device() {

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/widgets/Contrast.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +34,7 @@ void setValue(QTreeWidgetItem& item, int column, const std::optional<QString>& v
     item.setText(column, value.value_or(MissingValue));
     if (value) {
         // The column elides long values; the tool tip holds the whole text.
-        item.setToolTip(column, *value);
+        item.setToolTip(column, PlainText::toolTip(*value));
         return;
     }
     // In italics, in the text colour: a grey would fade on a light or a dark page.
@@ -42,7 +43,7 @@ void setValue(QTreeWidgetItem& item, int column, const std::optional<QString>& v
     item.setFont(column, font);
 }
 
-QTreeWidgetItem* rowItem(const SettingChange& state) {
+QTreeWidgetItem* rowItem(const ChangesPage::Row& state) {
     auto* item = new QTreeWidgetItem;
     item->setText(SettingColumn, state.setting);
     setValue(*item, BeforeColumn, state.before);
@@ -95,6 +96,7 @@ ChangesPage::ChangesPage(QWidget* parent) : QWidget(parent), refresh_(this, [thi
 
     emptyText_ = new QLabel;
     emptyText_->setObjectName(QStringLiteral("ChangesEmptyText"));
+    emptyText_->setTextFormat(Qt::PlainText);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyText_->setMargin(16);
@@ -109,6 +111,8 @@ ChangesPage::ChangesPage(QWidget* parent) : QWidget(parent), refresh_(this, [thi
             [this] { EntryGuard::guardEntry([this] { refresh(); }); });
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("ChangesStatus"));
+    // It names files, which may be named anything.
+    status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
 
     auto* save = new QPushButton(QStringLiteral("Uložit konfiguraci…"));
@@ -166,7 +170,7 @@ void ChangesPage::refresh() {
                                                     ? QStringLiteral("Ze zařízení")
                                                     : QStringLiteral("V souboru"));
     compareWithDevice_->setEnabled(!storedFile_.isEmpty());
-    std::vector<SettingChange> rows;
+    std::vector<ChangesPage::Row> rows;
     try {
         if (source_.rows)
             rows = source_.rows(storedFile_, std::exchange(documentChanged_, false));
@@ -180,11 +184,11 @@ void ChangesPage::refresh() {
     showRows(rows);
 }
 
-void ChangesPage::showRows(const std::vector<SettingChange>& rows) {
+void ChangesPage::showRows(const std::vector<Row>& rows) {
     const bool onlyChanges = onlyChanges_->isChecked();
     QList<QTreeWidgetItem*> items;
     qsizetype changed = 0;
-    for (const SettingChange& row : rows) {
+    for (const Row& row : rows) {
         changed += row.changed() ? 1 : 0;
         if (!onlyChanges || row.changed())
             items.append(rowItem(row));

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "diagnostics/log/CoalescedCall.h"
-#include "sheets/SettingChanges.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -22,13 +22,23 @@ class QTreeWidget;
 // and only while the page is shown. Hidden, it costs nothing; shown again, it refreshes at once.
 class ChangesPage : public QWidget {
 public:
+    // One setting as a configuration holds it and as "Set" would write it now.
+    struct Row {
+        QString setting;
+        std::optional<QString> before; // none: the attribute is not there
+        std::optional<QString> after;
+        // The widget that binds the setting; empty where none does.
+        QString widget;
+        bool changed() const { return before != after; }
+    };
+
     // What the page shows and does; the main window provides it. Each raises
     // Error with the text to show when it cannot do its job.
     struct Source {
         // The rows against the configuration the device sent, or, for a file name,
         // against that stored configuration. Without `documentChanged` only the
         // widgets' values may have changed since the last call.
-        std::function<std::vector<SettingChange>(const QString& storedFile, bool documentChanged)>
+        std::function<std::vector<Row>(const QString& storedFile, bool documentChanged)>
             rows;
         // Writes the configuration as "Set" would send it now.
         std::function<void(const QString& file)> save;
@@ -68,7 +78,7 @@ protected:
 
 private:
     void refresh();
-    void showRows(const std::vector<SettingChange>& rows);
+    void showRows(const std::vector<Row>& rows);
     void pickFileToSave();
     void pickFileToCompare();
     void pickFileToLoad();

@@ -5,6 +5,7 @@
 #include "diagnostics/EventLogDelegate.h"
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/LogFindBar.h"
+#include "diagnostics/WindowPlacement.h"
 #include "diagnostics/XmlDocumentTree.h"
 #include "diagnostics/XmlTreeItems.h"
 #include "diagnostics/log/DiagnosticLog.h"
@@ -12,6 +13,7 @@
 #include "platform/EntryGuard.h"
 #include "platform/Win1250.h"
 #include "platform/widgets/ApplicationStyle.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/xml/TXMLDocument.h"
 
 #include <QApplication>
@@ -40,8 +42,6 @@ namespace {
 
 constexpr int kScriptFunctionRowHeight = 13;
 constexpr int kCommunicationTab = 2;
-// Between the diagnostics window and the window it opens beside.
-constexpr int kBesideGap = 8;
 
 // The window's pixel layout is made for the sheet font; with a larger program font
 // every measure grows by the same factor.
@@ -57,19 +57,13 @@ QSize px(const QSize& size) {
     return {px(size.width()), px(size.height())};
 }
 
-// Where a window of `size` stands beside `anchor` within `available`: to its right,
-// else to its left, else on the side with more room (overlapping it), top edges level.
-QPoint besideOf(const QRect& anchor, const QSize& size, const QRect& available) {
-    const int right = anchor.right() + 1 + kBesideGap;
-    const int left = anchor.left() - kBesideGap - size.width();
-    const bool rightFits = right + size.width() - 1 <= available.right();
-    const bool leftFits = left >= available.left();
-    int x = right;
-    if (!rightFits && leftFits)
-        x = left;
-    else if (!rightFits && anchor.left() - available.left() > available.right() - anchor.right())
-        x = left;
-    return {x, anchor.top()};
+// Where the buttons of `window` lie on the screen.
+QList<QRect> buttonsOf(const QWidget& window) {
+    QList<QRect> buttons;
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible())
+            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    return buttons;
 }
 
 // Empties a tree without letting a deep document recurse in item destructors.
@@ -219,6 +213,7 @@ QWidget* TfDebug::buildLogTab() {
     cbRecord_->setGeometry(px(QRect(4, 453, 165, 20)));
     lRecordFile_ = new QLabel(tab);
     lRecordFile_->setObjectName(QStringLiteral("lRecordFile"));
+    lRecordFile_->setTextFormat(Qt::PlainText);
     lRecordFile_->setGeometry(px(QRect(170, 453, 80, 20)));
     bSupport_ = new QPushButton(QStringLiteral("Uložit pro podporu…"), tab);
     bSupport_->setObjectName(QStringLiteral("bSupport"));
@@ -234,7 +229,7 @@ void TfDebug::showRecordingFile(const QString& file) {
     const QString name = QFileInfo(file).fileName();
     lRecordFile_->setText(
         lRecordFile_->fontMetrics().elidedText(name, Qt::ElideMiddle, lRecordFile_->width()));
-    lRecordFile_->setToolTip(file);
+    PlainText::setToolTip(*lRecordFile_, file);
 }
 
 QWidget* TfDebug::buildScriptFunctionsTab() {
@@ -378,9 +373,11 @@ void TfDebug::moveEvent(QMoveEvent* event) {
     }
 }
 
-// Beside the window the operator works in, or at the written place when there is
-// none; in any case within the screen that shows the program, shrunk where the screen
-// is smaller (a large scale factor), its lower controls within reach.
+// Beside the window the operator works in (or where it covers the least of that
+// window's buttons), or at the written place when there is none; in any case within
+// the screen that shows the program. It keeps its whole size wherever the screen has
+// room for it: narrower, its tabs and the pages' buttons would be cut off. Only a
+// smaller screen (a large scale factor) makes it smaller, and its content scrolls.
 void TfDebug::placeOnScreen() {
     const QWidget* shown = besideOf_;
     QScreen* screen = shown ? shown->screen() : QGuiApplication::primaryScreen();
@@ -393,23 +390,14 @@ void TfDebug::placeOnScreen() {
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty() && shown)
         frame = shown->frameGeometry().size() - shown->geometry().size();
-    // At most as large as the screen: the content scrolls in what is left. Beside a
-    // window that leaves too little room on either side, as narrow as the larger side
-    // allows, down to half its width; narrower than that, it overlaps.
-    QSize fitting = px(WrittenSize).boundedTo(available.size() - frame);
-    if (shown) {
-        const QRect anchor = shown->frameGeometry();
-        const int room = std::max(available.right() - anchor.right(),
-                                  anchor.left() - available.left()) -
-                         kBesideGap - frame.width();
-        if (room < fitting.width() && room >= fitting.width() / 2)
-            fitting.setWidth(room);
-    }
-    setFixedSize(fitting);
-    scroller_->setGeometry(rect());
-    QRect framed(WrittenPosition, size() + frame);
+    QRect framed(WrittenPosition, px(WrittenSize).boundedTo(available.size() - frame) + frame);
+    // Shorter only to keep clear of the buttons of a window the screen cannot hold
+    // beside it, and never by more than half.
     if (shown)
-        framed.moveTopLeft(besideOf(shown->frameGeometry(), framed.size(), available));
+        framed = WindowPlacement::beside(shown->frameGeometry(), buttonsOf(*shown), framed.size(),
+                                         framed.height() / 2, available);
+    setFixedSize(framed.size() - frame);
+    scroller_->setGeometry(rect());
     framed.moveLeft(std::clamp(framed.left(), available.left(),
                                std::max(available.left(), available.right() - framed.width() + 1)));
     framed.moveTop(std::clamp(framed.top(), available.top(),

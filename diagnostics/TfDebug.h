@@ -53,7 +53,6 @@ public:
     QTabWidget* PageControl1() const { return pageControl_; }
     QListView* LogListBox() const { return logListBox_; }
     QPlainTextEdit* Memo1() const { return memo1_; }
-    QSplitter* LogSplitter() const { return logSplitter_; }
     QListWidget* lbScriptFunctions() const { return lbScriptFunctions_; }
     QPlainTextEdit* mScriptFunctionsView() const { return mScriptFunctionsView_; }
     CommunicationLogView* reCommunication() const { return reCommunication_; }

@@ -102,9 +102,20 @@ std::optional<quint32> dottedDecimal(const QString& text) {
 }
 
 bool looksNumeric(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    QStringView name(text);
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QStringView last = name.mid(dot + 1);
+    if (last.isEmpty() || last[0] < u'0' || last[0] > u'9')
+        return false;
+    // No top-level domain begins with a digit.
+    if (dot >= 0)
+        return true;
+    // One label: a number as the C library reads one; a host's name may begin with a
+    // digit ("3com").
+    static const QRegularExpression number(QStringLiteral("^(0[xX][0-9a-fA-F]*|[0-9]+)$"));
+    return number.match(last).hasMatch();
 }
 
 QString text(quint32 address) {

@@ -23,8 +23,11 @@ std::vector<quint32> parse(const QString& text);
 // Four bytes in decimal ("010" is ten, never octal eight); nothing for other forms.
 std::optional<quint32> dottedDecimal(const QString& text);
 
-// True for text made of digits and dots only, which the C library would read as an
-// address in its own ways (octal bytes, "10.1" for 10.0.0.1).
+// True for a host that names an address, not a name: its last dot-separated label
+// begins with a digit (no top-level domain does), or it is one number ("2130706433",
+// "0x7f000001"). The C library would read such text in its own ways (octal bytes,
+// "0x7f.0.0.8" and "10.1" for 127.0.0.8 and 10.0.0.1); the caller reads it as
+// dotted decimal or refuses it.
 bool looksNumeric(const QString& text);
 
 QString text(quint32 address);

@@ -1,7 +1,7 @@
 #include "link/ConfigurationHistory.h"
 
-#include "link/ClientDeclaration.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/Win1250Declaration.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/files/BoundedFile.h"
@@ -105,7 +105,7 @@ QString ConfigurationHistory::keepSent(const QByteArray& document, const QString
                                        const char* kind) {
     // The document went out as Windows-1250 without a declaration; kept so, its
     // first Czech letter would stop it from loading again.
-    const QByteArray stored = QByteArray(ClientDeclaration) + document;
+    const QByteArray stored = QByteArray(Win1250Declaration) + document;
     // Without a configuration received from that address (a sheet loaded from a
     // file), the document's own identity names the folder.
     const bool sameDevice = address == lastAddress_ && !lastFolder_.isEmpty();

@@ -24,7 +24,7 @@ class DeviceLink : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr quint16 DefaultPort = 9999;
+    static constexpr quint16 DefaultPort = DeviceProtocol::DefaultPort;
     // A device that sends more than this without completing a line or a block is
     // dropped.
     static constexpr qsizetype MaxPendingInput = DeviceProtocol::MaxPendingInput;

@@ -102,8 +102,16 @@ void DeviceLink::takeConfiguration(ClientSocket& socket, const QByteArray& store
     if (history_)
         history_->keepReceived(stored, host_.addressText());
     storeConfiguration(stored);
-    host_.takeDeviceConfiguration(stored);
-    host_.loadSheet();
+    try {
+        host_.takeDeviceConfiguration(stored);
+        host_.loadSheet();
+    } catch (...) {
+        // Nothing usable came of this connection: it must not stay open behind a wait
+        // that never ends. The failure itself goes on to the error box.
+        if (socket.active())
+            host_.configurationFailed([&socket] { socket.close(); });
+        throw;
+    }
     // Sent only once LoadSheet has returned; by then the connection may be gone, and
     // then nothing is sent.
     socket.sendText(DeviceProtocol::KeepAlive);

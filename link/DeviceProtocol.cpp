@@ -1,6 +1,6 @@
 #include "link/DeviceProtocol.h"
 
-#include "link/ClientDeclaration.h"
+#include "platform/xml/Win1250Declaration.h"
 
 #include <algorithm>
 #include <iterator>
@@ -62,7 +62,7 @@ std::optional<DeviceEvent> DeviceProtocol::nextEvent() {
             return takeLine();
         }
     }
-    if (buffer_.size() <= MaxPendingInput)
+    if (buffer_.size() <= maxPendingInput_)
         return std::nullopt;
     const bool unfinishedBlock = buffer_.blockStart() >= 0 && buffer_.blockEnd() < 0;
     buffer_.clear();
@@ -76,7 +76,7 @@ std::optional<DeviceEvent> DeviceProtocol::nextEvent() {
 DeviceEvent DeviceProtocol::takeBlock(qsizetype start, qsizetype end) {
     const qsizetype length = end - start + ReceiveBuffer::BlockEnd.size();
     DeviceEvent event{DeviceEvent::Kind::Configuration,
-                      QByteArray(ClientDeclaration) + buffer_.text().mid(start, length)};
+                      QByteArray(Win1250Declaration) + buffer_.text().mid(start, length)};
     buffer_.remove(start, length);
     removeDeviceDeclaration();
     return event;

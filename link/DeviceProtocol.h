@@ -45,6 +45,9 @@ struct DeviceEvent {
 // its positions afresh, so the outer loop goes on with whatever the inner one left.
 class DeviceProtocol {
 public:
+    // The TCP port converters listen on.
+    static constexpr quint16 DefaultPort = 9999;
+
     // What may be pending without a complete line or block; more is dropped, so that a
     // faulty device cannot make the client's memory grow without end.
     static constexpr qsizetype MaxPendingInput = 16 * 1024 * 1024;
@@ -59,6 +62,12 @@ public:
     // Whether a line (with its line end) is the password prompt exactly as converters
     // send it, not merely a line that holds the marker somewhere.
     static bool isConverterPrompt(const QByteArray& line);
+
+    // `maxPendingInput`: the bound; a smaller one only for tests and fuzzing, which
+    // then reach it in kilobytes instead of megabytes.
+    explicit DeviceProtocol(qsizetype maxPendingInput = MaxPendingInput)
+        : maxPendingInput_(maxPendingInput) {}
+    qsizetype maxPendingInput() const { return maxPendingInput_; }
 
     void receive(const QByteArray& bytes);
     // The next event, taken from what is pending; none while nothing complete is.
@@ -76,4 +85,5 @@ private:
     void removeDeviceDeclaration();
 
     ReceiveBuffer buffer_;
+    qsizetype maxPendingInput_;
 };

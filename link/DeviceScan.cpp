@@ -14,6 +14,10 @@ namespace {
 // What a service may send before the password prompt, and after the login before it
 // is logged in; a converter sends a line or two.
 constexpr qsizetype MaxBytesBeforeConfiguration = 64 * 1024;
+// What the configuration may take: the scan needs only its DEVICE element, and a
+// converter's whole configuration is a few kilobytes. 64 probes at once hold at most
+// 64 MiB.
+constexpr qsizetype MaxConfigurationBytes = 1024 * 1024;
 // Lines a service may send before it is taken for something else than a converter.
 constexpr int MaxLinesBeforePrompt = 20;
 
@@ -79,8 +83,8 @@ private:
                 break;
             handle(*event);
         }
-        const qsizetype bound = stage_ == Stage::Configuration ? DeviceProtocol::MaxPendingInput
-                                                               : MaxBytesBeforeConfiguration;
+        const qsizetype bound =
+            stage_ == Stage::Configuration ? MaxConfigurationBytes : MaxBytesBeforeConfiguration;
         if (stage_ != Stage::Done && stageBytes_ > bound)
             end(overflowed());
     }
@@ -92,7 +96,8 @@ private:
         if (stage_ == Stage::Login)
             return QStringLiteral("more than %1 bytes after the login")
                 .arg(MaxBytesBeforeConfiguration);
-        return QStringLiteral("the configuration never ended");
+        return QStringLiteral("the configuration never ended within %1 bytes")
+            .arg(MaxConfigurationBytes);
     }
 
     void handle(const DeviceEvent& event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // What one entry of the communication log is: an event of the link (connecting,
 // connected, closed, a fault) or what the device sent.
 enum class CommEntry { LinkEvent, Received };
@@ -43,6 +45,10 @@ public:
     virtual void takeDeviceConfiguration(const QByteArray& stored) = 0;
     // LoadSheet: builds the sheet that matches XML_Device. May run nested loops.
     virtual void loadSheet() = 0;
+    // Taking or loading the configuration a connection sent failed, and the failure
+    // goes on to the operator next. `endConnection` ends that connection; the host
+    // calls it unless it goes on without a sheet.
+    virtual void configurationFailed(const std::function<void()>& endConnection) = 0;
     // Runs a script text through MainScript. Errors are raised as Error.
     virtual void runScript(const QByteArray& text) = 0;
 

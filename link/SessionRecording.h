@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

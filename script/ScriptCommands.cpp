@@ -54,6 +54,7 @@ void RunOnWindow(TScript& script, QObject* window, const QByteArray& word) {
         objects.closeWindow(window);
     } else if (word == "ShowModal") {
         script.Host().CloseWaitDialog();
+        const TScript::SharedStepsPaused operatorsTurn(script);
         objects.showWindowModal(window);
     } else if (word == "Hide") {
         objects.hideWindow(window);

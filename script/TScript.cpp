@@ -37,7 +37,23 @@ TScript::TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner)
 
 TScript::~TScript() = default;
 
+TScript::SharedSteps::SharedSteps(TScript& script, qint64 steps)
+    : script_(script), outermost_(!script.sharedLeft_) {
+    if (outermost_) {
+        script_.sharedLeft_ = steps;
+        script_.sharedSteps_ = steps;
+    }
+}
+
+TScript::SharedSteps::~SharedSteps() {
+    if (outermost_)
+        script_.sharedLeft_.reset();
+}
+
 void TScript::Run(const QByteArray& text) {
+    // The shared allowance is spent: the run that spent it said so.
+    if (sharedLeft_ && *sharedLeft_ < 0)
+        return;
     // A run inside another one's nested message loop counts its own steps; the
     // outer one goes on with its count afterwards.
     const qint64 outerSteps = std::exchange(steps_, 0);
@@ -70,6 +86,8 @@ void TScript::RunText(const QByteArray& text, bool functionBody) {
             runs_.back().statement = all.data() + start;
             if (++steps_ > stepBudget_)
                 StepBudgetSpent();
+            if (sharedLeft_ && --*sharedLeft_ < 0)
+                SharedStepsSpent();
             const QByteArrayView token = all.sliced(start, pos - start);
             if (token == "function")
                 pos += DefineFunction(all.sliced(pos));
@@ -88,8 +106,17 @@ void TScript::RunText(const QByteArray& text, bool functionBody) {
 }
 
 void TScript::StepBudgetSpent() {
-    const QString text =
-        QStringLiteral("Script - Too many steps in one run (more than %1)").arg(stepBudget_);
+    StepsSpent(
+        QStringLiteral("Script - Too many steps in one run (more than %1)").arg(stepBudget_));
+}
+
+void TScript::SharedStepsSpent() {
+    StepsSpent(QStringLiteral("Script - Too many steps while the sheet is built (more than %1 in "
+                              "all its scripts); its further scripts are skipped")
+                   .arg(sharedSteps_));
+}
+
+void TScript::StepsSpent(const QString& text) {
     // In the log too: the sheet loader notes only the element a failure ended.
     constexpr std::uint32_t Red = 0x0000FF;
     host_.LogColor(Red, text.toLatin1());

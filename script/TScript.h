@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Evaluator;
@@ -44,6 +46,41 @@ public:
     // script the program runs meanwhile (an event inside a modal window) has its
     // own count.
     static constexpr qint64 MaxStepsPerRun = 200000;
+    // All the runs of a sheet's build together (its SCRIPT elements and the events
+    // they and the loading of values fire) take at most this many steps: a sheet that
+    // runs the longest script hundreds of times still builds within a second.
+    static constexpr qint64 MaxStepsPerBuild = 2 * MaxStepsPerRun;
+
+    // While one lives, every run draws on one allowance of steps besides its own
+    // budget, those inside another's nested message loop included. The run that
+    // spends it ends with an error that names the limit; every later run is skipped
+    // until the allowance ends. Allowances do not nest: an inner one is the outer one.
+    // A form shown modally pauses it (SharedStepsPaused).
+    class SharedSteps {
+    public:
+        SharedSteps(TScript& script, qint64 steps);
+        ~SharedSteps();
+        SharedSteps(const SharedSteps&) = delete;
+        SharedSteps& operator=(const SharedSteps&) = delete;
+
+    private:
+        TScript& script_;
+        bool outermost_;
+    };
+    // While one lives, runs draw on no shared allowance: a form shown modally during
+    // the build is the operator's, whose every event has its own budget.
+    class SharedStepsPaused {
+    public:
+        explicit SharedStepsPaused(TScript& script)
+            : script_(script), left_(std::exchange(script.sharedLeft_, std::nullopt)) {}
+        ~SharedStepsPaused() { script_.sharedLeft_ = left_; }
+        SharedStepsPaused(const SharedStepsPaused&) = delete;
+        SharedStepsPaused& operator=(const SharedStepsPaused&) = delete;
+
+    private:
+        TScript& script_;
+        std::optional<qint64> left_;
+    };
 
     TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner);
     ~TScript() override;
@@ -83,8 +120,11 @@ private:
         bool functionBody;
     };
     void RunText(const QByteArray& text, bool functionBody);
-    // Logs and raises the error that ends a run over its step budget.
+    // Logs and raises the error that ends a run over its step budget, or over the
+    // shared allowance.
     [[noreturn]] void StepBudgetSpent();
+    [[noreturn]] void SharedStepsSpent();
+    [[noreturn]] void StepsSpent(const QString& text);
 
     // Stores the definition that starts `rest` (the text right after the
     // keyword) and returns how many characters it took.
@@ -100,6 +140,9 @@ private:
     int callDepth_ = 0;
     qint64 stepBudget_ = MaxStepsPerRun;
     qint64 steps_ = 0;
+    // The steps a SharedSteps allowance has left (below 0: spent); none without one.
+    std::optional<qint64> sharedLeft_;
+    qint64 sharedSteps_ = 0;
     std::vector<RunFrame> runs_;
     ScriptPlace failure_;
     // An error is on its way out through the runs; the innermost one noted it.

@@ -1,5 +1,6 @@
 #include "sheets/LoadSheet.h"
 
+#include "platform/xml/ConfigurationIdentity.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Win1250.h"
 #include "platform/xml/TXMLDocument.h"
@@ -24,6 +25,9 @@ QByteArray AttributeText(const IXMLNode& element, const char* name) {
 // in document order. The root is held here, so the walk is not disturbed when
 // a script loads another sheet meanwhile.
 void BuildSheet(const SheetContext& context, const IXMLNode& root) {
+    // A sheet nobody checked may run the longest script hundreds of times; its build
+    // ends within a fraction of a second all the same.
+    const TScript::SharedSteps allowance(context.MainScript, TScript::MaxStepsPerBuild);
     for (IXMLNode child = root.childNodes().first(); !child.isNull(); child = child.nextSibling()) {
         try {
             if (SheetGrammar::IsScript(child))
@@ -49,7 +53,7 @@ void LoadSheet(const SheetContext& context, DeviceIdentity& device) {
     context.Log.LogInfo("Soubor 'x.xm' byl uspesne nacten a rozparsovan.");
 
     const IXMLNode deviceElement =
-        context.XML_Device.documentElement().childNodes().findOrCreate(QStringLiteral("DEVICE"));
+        context.XML_Device.documentElement().childNodes().findOrCreate(QLatin1String(DeviceElement));
     device.DeviceVersion = AttributeText(deviceElement, "version");
     device.DeviceType = AttributeText(deviceElement, "type");
 

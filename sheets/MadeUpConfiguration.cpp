@@ -1,6 +1,7 @@
 #include "sheets/MadeUpConfiguration.h"
 
-#include "link/ClientDeclaration.h"
+#include "platform/xml/ConfigurationIdentity.h"
+#include "platform/xml/Win1250Declaration.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
@@ -65,7 +66,7 @@ QByteArray MadeUpConfiguration(const QByteArray& sheet) {
     QString text = QStringLiteral("<XML>\r\n<DEVICE type=\"%1\" version=\"%2\"/>\r\n")
                        .arg(escaped(attribute("type")), escaped(attribute("version")));
     for (const auto& [node, attributes] : boundSettings(root)) {
-        if (node.compare(QLatin1String("DEVICE"), Qt::CaseSensitive) == 0)
+        if (node.compare(QLatin1String(DeviceElement), Qt::CaseSensitive) == 0)
             continue;
         text += u'<' + node;
         for (const QString& name : attributes)
@@ -73,5 +74,5 @@ QByteArray MadeUpConfiguration(const QByteArray& sheet) {
         text += QStringLiteral("/>\r\n");
     }
     text += QStringLiteral("</XML>\r\n");
-    return QByteArray(ClientDeclaration) + Win1250::fromWide(text);
+    return QByteArray(Win1250Declaration) + Win1250::fromWide(text);
 }

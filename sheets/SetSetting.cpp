@@ -1,6 +1,5 @@
 #include "sheets/SetSetting.h"
 
-#include "link/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
@@ -10,6 +9,7 @@
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Control.h"
 #include "platform/xml/IXMLNode.h"
+#include "platform/xml/SecretSettings.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
 #include "sheets/SettingChanges.h"
@@ -19,6 +19,7 @@
 #include "sheets/XMLPath.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -99,19 +100,34 @@ BoundWidget widgetBinding(const SheetContext& context, const QString& node,
     return {};
 }
 
+// What an error may name of a request it cannot read: the text before the first "=",
+// ":" or blank, which is meant as the setting's name. The rest may be a secret value.
+QString namedPart(const QString& text) {
+    static const QRegularExpression separator(QStringLiteral("[=:\\s]"));
+    return text.left(text.indexOf(separator));
+}
+
+Error invalidSetting(const QString& text) {
+    return Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(namedPart(text)));
+}
+
 } // namespace
 
 SettingRequest ParseSettingRequest(const QString& text) {
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0)
-        throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(text));
+        throw invalidSetting(text);
     const QString setting = text.left(equals);
     if (setting.isEmpty())
-        throw Error(QStringLiteral("Invalid setting %1: the setting name is empty").arg(text));
+        throw Error(
+            QStringLiteral("Invalid setting: the setting name is empty (NODE.attribute=VALUE)"));
+    // No attribute's name holds a blank: what follows one is more likely a value.
+    if (std::any_of(setting.begin(), setting.end(), [](QChar c) { return c.isSpace(); }))
+        throw invalidSetting(setting);
     try {
         SplitSettingName(setting);
     } catch (const Error&) {
-        throw Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(text));
+        throw invalidSetting(setting);
     }
     const QString value = text.mid(equals + 1);
     // An attribute does not bring a line end or a tab back as it was sent (the device

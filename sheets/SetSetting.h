@@ -20,14 +20,16 @@ struct SettingRequest {
 
 // "NODE.attribute=VALUE", split at the first "=". Raises Error for a text without
 // "=", with an empty setting name, with a name that is not NODE.attribute, or with a
-// control character (a line end, a tab) in the value, naming the setting.
+// control character (a line end, a tab) in the value. The message names the setting
+// (of a text it cannot read, what stands before the first "=", ":" or blank), never
+// the value, which may be a secret.
 SettingRequest ParseSettingRequest(const QString& text);
 
 // The requests of a settings file: UTF-8, one NODE.attribute=VALUE per line, blank
 // lines and lines starting with "#" left out, space around the name and the value
 // trimmed. Raises Error "Soubor FILE nelze přečíst: CAUSE" when it cannot be read
 // (not a regular file, larger than 4 MiB), "FILE:LINE: ..." for a line that is no
-// request.
+// request, as ParseSettingRequest says it.
 QList<SettingRequest> ReadSettingsFile(const QString& file);
 // The same for a settings file's bytes; `file` names it in the messages.
 QList<SettingRequest> ParseSettingsText(const QByteArray& text, const QString& file);

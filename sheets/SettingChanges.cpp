@@ -1,5 +1,6 @@
 #include "sheets/SettingChanges.h"
 
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/files/BoundedFile.h"
@@ -241,7 +242,7 @@ void LoadStoredConfiguration(TXMLDocument& document, const QString& file) {
     } catch (const Error& e) {
         throw Error(QStringLiteral("Soubor %1 nelze použít: %2").arg(file, e.message()));
     }
-    if (document.documentElement().childNodes().find(QStringLiteral("DEVICE")).isNull())
+    if (document.documentElement().childNodes().find(QLatin1String(DeviceElement)).isNull())
         throw Error(QStringLiteral("Soubor %1 nelze použít: chybí v něm prvek DEVICE.").arg(file));
 }
 

@@ -43,12 +43,8 @@ export QT_QPA_PLATFORM=offscreen
 # does not have; the test suite's sanitizer run covers them.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# An input may take 10 s and 2 GiB: slower or larger ones are findings. The
-# receive target's inputs reach past the 16 MiB bound by repetition, and the
-# sanitizers' byte loops take seconds over such a stream where the plain build
-# takes well under one (a 17 MB line: 0.6 s), so it gets 30 s.
+# An input may take 10 s and 2 GiB: slower or larger ones are findings.
 timeout=10
-[ "$target" = receive ] && timeout=30
 status=0
 (cd "$findings" && "$build_dir/tests/fuzz/konfidor_fuzz_$target" \
     -dict="$root/tests/fuzz/dict/$target.dict" \

@@ -1,6 +1,6 @@
 #include "app/preview/FindingsPanel.h"
 
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 #include "app/session/DeviceSession.h"
 #include "platform/EntryGuard.h"
 

@@ -1,6 +1,6 @@
 #include "app/preview/PreviewMode.h"
 
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 #include "app/preview/FindingsPanel.h"
 #include "app/preview/SheetPreview.h"
 #include "app/session/DeviceSession.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 
 // konfidor --preview SHEET [--device DEVICE]: the sheet built as the offline mode
 // builds it, again on every save of either file, with the linter's findings beside

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "sheets/SettingChanges.h"
 #include "sheets/lint/SheetLint.h"
 

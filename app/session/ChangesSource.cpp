@@ -7,8 +7,13 @@
 
 ChangesPage::Source ChangesSource::pageSource() {
     return {
-        .rows = [this](const QString& storedFile,
-                       bool documentChanged) { return rows(storedFile, documentChanged); },
+        .rows =
+            [this](const QString& storedFile, bool documentChanged) {
+                std::vector<ChangesPage::Row> shown;
+                for (const SettingChange& state : rows(storedFile, documentChanged))
+                    shown.push_back({state.setting, state.before, state.after, state.widget});
+                return shown;
+            },
         .save = [this](const QString& file) { save(file); },
     };
 }

@@ -2,6 +2,7 @@
 
 #include "diagnostics/ChangesPage.h"
 #include "platform/xml/TXMLDocument.h"
+#include "sheets/SettingChanges.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "app/session/HeadlessView.h"
 #include "app/session/NoSheetReport.h"
 #include "diagnostics/log/DiagnosticLog.h"
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/dialogs/OperatorDialogs.h"
@@ -33,7 +33,12 @@ HeadlessView& noView() {
 DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QObject* scriptOwner,
                              SessionView* view)
     : log_(log), view_(view ? view : &noView()), saveFile_(options.saveFile),
-      history_(options.historyDirectory, [this](const QByteArray& text) { log_.LogError(text); }),
+      history_(options.historyDirectory,
+               [this](const QByteArray& text) {
+                   if (historyFailure_.isEmpty())
+                       historyFailure_ = Win1250::toWide(text);
+                   log_.LogError(text);
+               }),
       link_(*this) {
     link_.setPort(options.port);
     link_.setHistory(&history_);
@@ -41,7 +46,7 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
         recordTo(options.recordFile);
     // Link starts cleared and the six signals clear: the device link was just made.
     MainScript = new TScript(*this, scriptObjects_, scriptOwner);
-    // The ten widget classes sheets may name.
+    // The widget classes sheets may name (SheetClasses.cpp lists them).
     RegisterSheetClasses();
     // The registry with SheetLock.
     sheets_ = std::make_unique<SheetSide>(
@@ -85,7 +90,7 @@ ApplyEnvironment DeviceSession::applyEnvironment() {
         .ApplyInProgress = ApplyInProgress,
         .ReconnectRequested = reconnectRequested_,
         .Reconnect = [this] { link_.bConnectClick(); },
-        .SaveFileName = saveFile_.isEmpty() ? DefaultSaveFileName() : saveFile_,
+        .SaveFileName = saveFileName(),
         .ReviewBeforeSend =
             [this] {
                 return !applyReview_ || applyReview_(sheets_->pendingChanges(received_.root()));
@@ -198,6 +203,7 @@ void DeviceSession::LoadSheet() {
     // the check needs no second parse of it.
     if (configurationCheck_ && !configurationCheck_(XML_Device.documentElement()))
         buildSheets_ = false;
+    keptWithoutSheet_ = false;
     if (!buildSheets_)
         return;
     sheets_->LoadSheet();
@@ -211,12 +217,25 @@ void DeviceSession::tellNoSheet() {
     const NoSheetReport report{Win1250::toWide(device.DeviceType),
                                Win1250::toWide(device.DeviceVersion), sheets_->searchedFolders(),
                                connected ? history_.lastDeviceFolder() : QString(), connected};
-    if (view_->noSheetForDevice(report) || !link_.connected())
+    // Nothing was built for this connection: no sheet is there to hear of its end, also
+    // when the device ends it (or the program is ended) while the operator reads why.
+    const QScopedValueRollback quiet(endingWithoutSheet_, true);
+    if (view_->noSheetForDevice(report)) {
+        keptWithoutSheet_ = link_.connected();
+        return;
+    }
+    if (!link_.connected())
         return;
     log_.LogInfo("Pro zarizeni neni list, spojeni se ukoncuje");
-    // Nothing was built for this connection: no sheet is there to hear of its end.
-    const QScopedValueRollback quiet(endingWithoutSheet_, true);
     link_.closeConnection(false);
+}
+
+void DeviceSession::configurationFailed(const std::function<void()>& endConnection) {
+    if (view_->keepsConnectionWithoutSheet())
+        return;
+    log_.LogInfo("Konfiguraci zarizeni nelze nacist, spojeni se ukoncuje");
+    const QScopedValueRollback quiet(endingWithoutSheet_, true);
+    endConnection();
 }
 
 void DeviceSession::LoadOffline(const QString& fileName) {
@@ -224,6 +243,9 @@ void DeviceSession::LoadOffline(const QString& fileName) {
 }
 
 void DeviceSession::LoadOfflineBytes(const QByteArray& bytes, const QString& fileName) {
+    // As for a device's first read: a reading (--info) builds no sheet, and its report
+    // masks what the sheets mark secret all the same.
+    learnSheetSecrets();
     received_.take(bytes);
     XML_Device.setFileName(fileName);
     XML_Device.loadFromBytes(bytes);
@@ -237,6 +259,27 @@ void DeviceSession::RestoreConfiguration(const QString& file) {
 
 void DeviceSession::closeConnection() {
     link_.closeConnection(true);
+}
+
+void DeviceSession::connectionEnding() {
+    keepDraftIfEdited();
+    emit connectionEnded();
+}
+
+void DeviceSession::editSetting(const SettingRequest& request) {
+    const IXMLNode received = received_.root();
+    if (!XML_Device.active() || received.isNull())
+        throw Error(QStringLiteral("Zatím není načtena žádná konfigurace zařízení."));
+    const auto refresh = qScopeGuard([this] { view_->changesMayHaveChanged(); });
+    sheets_->setDeviceSetting(received, request);
+}
+
+void DeviceSession::applyEditedSettings() {
+    RequireSendableValues(sheets_->pendingChanges(received_.root()), secrets_);
+    // A line end or a tab would reach the device as a space, edited or not: the history
+    // would then say what the device does not hold.
+    RequireValuesKeptAsSent(XML_Device.documentElement(), {});
+    ApplySettings();
 }
 
 void DeviceSession::showMainWindow() {
@@ -299,6 +342,13 @@ void DeviceSession::takeDeviceConfiguration(const QByteArray& stored) {
 }
 
 void DeviceSession::runScript(const QByteArray& text) {
+    // A connection kept without a sheet has no script to hear of its end. The new login
+    // the operator asked for after "Set" starts here, where a sheet's "Destroy" starts it.
+    if (keptWithoutSheet_) {
+        if (std::exchange(reconnectRequested_, false))
+            link_.bConnectClick();
+        return;
+    }
     // The link's "onDisconnect();" is for a sheet; a configuration only read, or one
     // that no sheet matched, has none.
     if (!buildSheets_ || endingWithoutSheet_ ||

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "app/session/ChangesSource.h"
 #include "app/session/ReceivedConfiguration.h"
 #include "app/session/SheetSide.h"
@@ -8,10 +8,10 @@
 #include "link/ConfigurationHistory.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "script/ScriptHost.h"
 
 #include <QObject>
@@ -55,6 +55,21 @@ public:
     void RestoreConfiguration(const QString& file);
     // Closes an open connection, which runs the disconnection handling.
     void closeConnection();
+
+    // The settings editor's edit of one setting of the configuration that came: through
+    // the widget that binds it, or in the device document (see SetDeviceSetting). Raises
+    // Error with the reason when it is refused; nothing is changed then.
+    void editSetting(const SettingRequest& request);
+    // The settings editor's "Uložit": "Set" as a sheet's script runs it, after a value the
+    // device's code page cannot carry has been refused (Error naming the setting) before
+    // anything is written, sent or saved.
+    void applyEditedSettings();
+    // A connection is open to a device no sheet matched, kept for the settings editor.
+    bool connectedWithoutSheet() const { return keptWithoutSheet_ && link_.connected(); }
+    // Where "Set" without a connection saves the configuration.
+    QString saveFileName() const { return saveFile_.isEmpty() ? DefaultSaveFileName() : saveFile_; }
+    // The sheet files LoadSheet searches, in order.
+    QFileInfoList sheetFiles() const { return sheets_->sheetFiles(); }
 
     // Shown what each "Set" has written differently from the configuration the
     // device sent, before it sends or saves; false stops the "Set" there.
@@ -100,6 +115,9 @@ public:
     QStringList loadEditsFrom(const QString& file);
     // Where the history keeps the connected device's files.
     QString historyFolder() const { return history_.lastDeviceFolder(); }
+    // Why the first file of the history that could not be written was not (as its
+    // log entry says); empty while every one was.
+    const QString& historyFailure() const { return historyFailure_; }
 
     // Every byte of the device connections from the next attempt on goes to `file`;
     // an empty name stops the recording. The current file's name, or empty.
@@ -134,10 +152,11 @@ public:
     void setApplyInProgress(bool inProgress) override { ApplyInProgress = inProgress; }
     void takeDeviceConfiguration(const QByteArray& stored) override;
     void loadSheet() override { LoadSheet(); }
+    void configurationFailed(const std::function<void()>& endConnection) override;
     void runScript(const QByteArray& text) override;
     void showNotice(const QString& text) override;
     void logComm(const QString& text, CommEntry entry) override;
-    void connectionEnding() override { keepDraftIfEdited(); }
+    void connectionEnding() override;
     void attemptFailed(AttemptFailure failure) override;
 
     // ScriptHost
@@ -164,6 +183,8 @@ signals:
     void sheetLoaded();
     // A device at `address` sent its configuration (receivedConfiguration()).
     void configurationReceived(const QString& address);
+    // The connection to the device ends.
+    void connectionEnded();
 
 private:
     void setScreenCursor(int cursor);
@@ -193,6 +214,7 @@ private:
     ReceivedConfiguration received_;
     std::unique_ptr<ChangesSource> changes_;
     // Every configuration received and sent, kept for support.
+    QString historyFailure_;
     ConfigurationHistory history_;
     // Every byte of the device connections, for support; none without --record.
     std::unique_ptr<SessionRecording> recording_;
@@ -207,8 +229,12 @@ private:
     bool buildSheets_ = true;
     bool disconnectScriptNeedsSheet_ = false;
     ConfigurationCheck configurationCheck_;
-    // The connection ends because no sheet matched it.
+    // The connection ends with no sheet built for it: none matched, or its
+    // configuration failed to load.
     bool endingWithoutSheet_ = false;
+    // No sheet matched the configuration, and the view kept its connection (the
+    // settings editor, a run without a screen).
+    bool keptWithoutSheet_ = false;
     int connectWaits_ = 0;
     std::optional<AttemptFailure> failureToFocus_;
     // The edited document as it stood when "Set" last sent it, and the last draft

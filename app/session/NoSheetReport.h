@@ -15,6 +15,9 @@ struct NoSheetReport {
     // The configuration came over a connection (not from a file).
     bool connected = false;
 
-    // What the operator reads, in Czech.
+    // What the operator is asked, in Czech: the facts, and whether to open the settings
+    // editor (without it, a connection ends).
     QString message() const;
+    // The caption of that question.
+    static QString caption() { return QStringLiteral("Konfigurační list chybí"); }
 };

@@ -42,9 +42,13 @@ public:
     // "Set" waits for the device's answer; the sheet stays, busy.
     virtual void applyWaitChanged(bool /*waiting*/) {}
     // The one place that tells the operator no sheet matches the configuration that
-    // came. True keeps the connection (a run that goes on without a sheet); false lets
-    // the session end it.
-    virtual bool noSheetForDevice(const NoSheetReport&) { return true; }
+    // came. True keeps the connection (the operator goes on in the settings editor, or
+    // a run without a screen goes on); false lets the session end it.
+    virtual bool noSheetForDevice(const NoSheetReport&) { return keepsConnectionWithoutSheet(); }
+    // A connection whose configuration built no sheet (none matched, or it failed to
+    // load) stays for a run that goes on without one; otherwise the session ends it,
+    // so that nobody is left waiting on it.
+    virtual bool keepsConnectionWithoutSheet() const { return true; }
     // The operator's unsent edits were kept as a draft in `file`.
     virtual void draftKept(const QString& /*file*/) {}
 };

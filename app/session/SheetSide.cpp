@@ -1,6 +1,6 @@
 #include "app/session/SheetSide.h"
 
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"
@@ -66,12 +66,15 @@ void SheetSide::DestroySheetComponents() {
     registry_.DestroySheetComponents();
 }
 
+QFileInfoList SheetSide::sheetFiles() const {
+    return context_.SheetFile.isEmpty()
+               ? SheetDirectories::firstCandidates(context_.SheetDirectories)
+               : QFileInfoList{QFileInfo(context_.SheetFile)};
+}
+
 std::vector<std::pair<QString, QString>> SheetSide::secretBindingsOfSheets() const {
     std::vector<std::pair<QString, QString>> secrets;
-    const QFileInfoList files = context_.SheetFile.isEmpty()
-                                    ? SheetDirectories::firstCandidates(context_.SheetDirectories)
-                                    : QFileInfoList{QFileInfo(context_.SheetFile)};
-    for (const QFileInfo& file : files) {
+    for (const QFileInfo& file : sheetFiles()) {
         try {
             TXMLDocument sheet;
             sheet.loadFromFile(file.filePath());

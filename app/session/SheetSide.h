@@ -8,6 +8,7 @@
 #include "sheets/SheetRegistry.h"
 
 #include <QByteArray>
+#include <QFileInfoList>
 #include <QString>
 #include <functional>
 
@@ -70,6 +71,9 @@ public:
     void requireRequestedSettings(const IXMLNode& receivedRoot,
                                   const QList<SettingRequest>& requests);
 
+    // The sheet files LoadSheet searches, in order: the one the command line named, or
+    // the candidates of the first sheet directory that has any.
+    QFileInfoList sheetFiles() const;
     // The settings whose bindings the sheets LoadSheet may choose mark secret (node
     // and attribute names); a sheet that does not load marks none.
     std::vector<std::pair<QString, QString>> secretBindingsOfSheets() const;

@@ -1,10 +1,8 @@
 #include "app/support/SupportFile.h"
 
-#include "app/session/DeviceSession.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/log/LogEntryFormat.h"
-#include "link/DeviceLink.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/Win1250.h"
 #include "platform/files/WholeFile.h"
@@ -120,30 +118,6 @@ QByteArray SupportFileText(const SupportContents& contents) {
     }
     section(out, "Změny", changes.isEmpty() ? QStringLiteral("(žádné)") : changes);
     return out;
-}
-
-SupportContents CollectSupportContents(DeviceSession& session, const DiagnosticLog& log) {
-    // A configuration from a device came through the link; one from a file names it.
-    const bool fromDevice =
-        session.xmlDevice().fileName() == QLatin1String(DeviceLink::StoredConfigurationFile);
-    SupportContents contents{
-        .version = QStringLiteral(KONFIDOR_VERSION),
-        .device = fromDevice || session.receivedBytes().isEmpty() ? session.addressText()
-                                                                  : session.xmlDevice().fileName(),
-        .port =
-            fromDevice || session.receivedBytes().isEmpty() ? session.link().port() : quint16(0),
-        .log = log,
-        .received = session.receivedBytes(),
-        .sent = session.sentDocuments(),
-        .sheetFile = session.matchedSheetFile(),
-        .changes = {},
-        .password = Win1250::fromWide(session.passwordText()),
-        .secrets = session.secrets(),
-    };
-    const IXMLNode received = session.receivedConfiguration();
-    if (!received.isNull() && session.xmlDevice().active())
-        contents.changes = session.sheets().settingStates(received);
-    return contents;
 }
 
 void WriteSupportFile(const QString& file, const SupportContents& contents) {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <vector>
 
-class DeviceSession;
 class SecretSettings;
 class DiagnosticLog;
 
@@ -41,9 +40,6 @@ struct SupportContents {
 // The support file: UTF-8 text in sections, each headed by "== NAME ==", so that it
 // reads in any editor and a ticket system shows it inline; no archive tool needed.
 QByteArray SupportFileText(const SupportContents& contents);
-
-// What the session and the log hold now; the version is the program's.
-SupportContents CollectSupportContents(DeviceSession& session, const DiagnosticLog& log);
 
 // Writes it whole; raises Error naming the file and the cause.
 void WriteSupportFile(const QString& file, const SupportContents& contents);

@@ -18,6 +18,9 @@ DialogAnswer MessageBoxDialogs::present(const DialogRequest& request) {
     QMessageBox box(request.kind == DialogKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     request.caption, request.text);
     box.setWindowModality(Qt::ApplicationModal);
+    // The text may hold what a device or a file said: shown as written, never as
+    // markup (which would render, open links and load the files an <img> names).
+    box.setTextFormat(Qt::PlainText);
     // A short text makes a narrow box, whose title bar would show its caption as "…":
     // the box is kept wide enough for the caption and the title bar's buttons.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))

@@ -1,5 +1,7 @@
 #include "platform/widgets/Accessibility.h"
 
+#include "platform/widgets/LabelPlacement.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -179,28 +181,12 @@ bool isInput(const QWidget* widget) {
     return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
-bool overlaps(int firstStart, int firstEnd, int secondStart, int secondEnd) {
-    return firstStart <= secondEnd && secondStart <= firstEnd;
-}
-
-// A label's caption as a name: without accelerator marks and a closing colon.
-QString nameOf(QString caption) {
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    caption.remove(u'&');
-    caption.replace(u'\x01', u'&');
-    caption = caption.simplified();
-    while (caption.endsWith(u':'))
-        caption.chop(1);
-    return caption.trimmed();
-}
-
 std::optional<QString> labelFor(const QWidget* input) {
     const QWidget* parent = input->parentWidget();
     if (!parent)
         return std::nullopt;
-    const QRect at = input->geometry();
-    const QLabel* left = nullptr;
-    const QLabel* above = nullptr;
+    QList<const QLabel*> labels;
+    QList<QRect> places;
     int inputs = 0;
     for (const QObject* object : parent->children()) {
         const auto* sibling = qobject_cast<const QWidget*>(object);
@@ -209,23 +195,15 @@ std::optional<QString> labelFor(const QWidget* input) {
         if (isInput(sibling))
             ++inputs;
         const auto* label = qobject_cast<const QLabel*>(sibling);
-        if (!label || label->isHidden() || nameOf(label->text()).isEmpty())
+        if (!label || label->isHidden() || LabelPlacement::captionAsName(label->text()).isEmpty())
             continue;
-        const QRect l = label->geometry();
-        if (l.right() <= at.left() && overlaps(l.top(), l.bottom(), at.top(), at.bottom())) {
-            if (!left || l.right() > left->geometry().right())
-                left = label;
-        } else if (l.bottom() <= at.top() && overlaps(l.left(), l.right(), at.left(), at.right())) {
-            if (!above || l.bottom() > above->geometry().bottom())
-                above = label;
-        }
+        labels.append(label);
+        places.append(label->geometry());
     }
-    if (left)
-        return nameOf(left->text());
-    if (above)
-        return nameOf(above->text());
+    if (const int found = LabelPlacement::labelFor(input->geometry(), places); found >= 0)
+        return LabelPlacement::captionAsName(labels[found]->text());
     if (const auto* box = qobject_cast<const QGroupBox*>(parent); box && inputs == 1)
-        return nameOf(box->title());
+        return LabelPlacement::captionAsName(box->title());
     return std::nullopt;
 }
 

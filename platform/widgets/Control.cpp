@@ -9,6 +9,7 @@
 #include "platform/widgets/Cursors.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/KeyRepeat.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -198,7 +199,7 @@ void TControl::SetShowHint(bool show) {
 }
 
 void TControl::ApplyHint() {
-    widget_->setToolTip(showHint_ ? Win1250::toWide(hint_) : QString());
+    PlainText::setToolTip(*widget_, showHint_ ? Win1250::toWide(hint_) : QString());
 }
 
 void TControl::SetVisible(bool visible) {

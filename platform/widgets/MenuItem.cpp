@@ -2,6 +2,7 @@
 
 #include "platform/Win1250.h"
 #include "platform/components/EventDispatch.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAction>
 
@@ -22,7 +23,7 @@ void TMenuItem::SetCaption(const QByteArray& caption) {
 void TMenuItem::SetHint(const QByteArray& hint) {
     hint_ = hint;
     action_->setStatusTip(Win1250::toWide(hint));
-    action_->setToolTip(Win1250::toWide(hint));
+    action_->setToolTip(PlainText::toolTip(Win1250::toWide(hint)));
 }
 
 bool TMenuItem::Checked() const {

@@ -23,7 +23,7 @@ class TSMethod;
 // StepsPerSheet steps of the engine, after which the linter checks no further.
 class ScriptLint {
 public:
-    static constexpr qint64 StepsPerSheet = 2 * TScript::MaxStepsPerRun;
+    static constexpr qint64 StepsPerSheet = TScript::MaxStepsPerBuild;
 
     struct Problem {
         qsizetype at = -1;       // the byte of the run's text it is about; -1: unknown

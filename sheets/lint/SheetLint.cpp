@@ -1,5 +1,6 @@
 #include "sheets/lint/SheetLint.h"
 
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/AsciiName.h"
@@ -205,7 +206,7 @@ void SheetLinter::lintDevices(const IXMLNode& root) {
         const auto& [deviceFile, deviceRoot] = lintDevice;
         const IXMLNode device = deviceRoot.isNull()
                                     ? IXMLNode()
-                                    : deviceRoot.childNodes().find(QStringLiteral("DEVICE"));
+                                    : deviceRoot.childNodes().find(QLatin1String(DeviceElement));
         const std::optional<QByteArray> deviceType = text(device, "type");
         const std::optional<QByteArray> deviceVersion = text(device, "version");
         if (deviceType == type && deviceVersion == version) {

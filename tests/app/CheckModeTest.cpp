@@ -1,5 +1,5 @@
 // Runs the built program in its headless mode, as sheet authors and automation do.
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 #include "app/FailureCodes.h"
 #include "platform/Win1250.h"
 #include "support/GuideBlocks.h"
@@ -269,7 +269,9 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
         QStringLiteral("dialog: error Nelze zapsat soubor %1: No space left on device.")
             .arg(saved)))
         << all.toStdString();
-    EXPECT_EQ(all.count(QStringLiteral("Nelze zapisovat do souboru logu")), 1) << all.toStdString();
+    EXPECT_EQ(
+        all.count(QStringLiteral("Nelze zapisovat do souboru logu %1/konfidor.log: ").arg(disk)), 1)
+        << all.toStdString();
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "previous configuration");
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
@@ -708,6 +710,25 @@ TEST(CheckMode, TheSupportFileHoldsTheRunAndNoSecret) {
         password);
     EXPECT_TRUE(info.records.value(0).contains(R"x("SNMP.community":"(skryto)")x"))
         << info.records.join(u'\n').toStdString();
+    // A reading builds no sheet, yet masks what the sheets mark, of a stored file too.
+    const QString marked = directory.filePath(QStringLiteral("marked"));
+    ASSERT_TRUE(QDir().mkdir(marked));
+    {
+        QFile sheet(QStringLiteral(KONFIDOR_EXAMPLES "/demo-485.xml"));
+        QFile written(marked + QStringLiteral("/demo-485.xml"));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly) && written.open(QIODevice::WriteOnly));
+        written.write(sheet.readAll().replace(R"(XMLpath="Text:INFO.location")",
+                                              R"(XMLpath="Text:INFO.location" XMLsecret="True")"));
+    }
+    for (const QStringList& from : {login, QStringList{QStringLiteral("--offline"), device}}) {
+        const Outcome read =
+            runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                   QStringLiteral("--json"), QStringLiteral("--sheets"), marked} +
+                           from,
+                       password);
+        EXPECT_TRUE(read.records.value(0).contains(R"x("INFO.location":"(skryto)")x"))
+            << read.records.join(u'\n').toStdString();
+    }
     const Outcome changed =
         runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--set"),
                                QStringLiteral("ADMIN.password=S-new"), QStringLiteral("--diff"),
@@ -1071,16 +1092,29 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     EXPECT_EQ(reportOf(refusedLogin)["result"].toString(), QStringLiteral("failed"));
     EXPECT_EQ(reportOf(refusedLogin)["code"].toString(), QStringLiteral("wrong-password"));
 
-    // A command line automation got wrong never connects.
+    // A command line automation got wrong never connects. What it says names the
+    // setting, never a value: a mistyped line may hold a secret.
+    QFile mistyped(directory.filePath(QStringLiteral("mistyped.txt")));
+    ASSERT_TRUE(mistyped.open(QIODevice::WriteOnly));
+    mistyped.write("INFO.name=x\nSNMP.community: Tajne-91\n");
+    mistyped.close();
     for (const QString& wrong :
-         {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==x"),
+         {QStringLiteral("--set=INFO.name"), QStringLiteral("--set==Tajne-92"),
           QStringLiteral("--set=INFO.name=a\nb"), QStringLiteral("--settings=/nonexistent"),
           QStringLiteral("--settings=/dev/zero"), QStringLiteral("--sett=INFO.name=x"),
-          QStringLiteral("--address=")}) {
+          QStringLiteral("--address="), QStringLiteral("--set=SNMP.community Tajne-93"),
+          QStringLiteral("--set=SNMP/community=Tajne-94"),
+          QStringLiteral("--set=SNMP.community Tajne-95=x"),
+          QStringLiteral("--settings=") + mistyped.fileName()}) {
         const Outcome outcome = run({wrong});
         EXPECT_EQ(outcome.status, 3) << wrong.toStdString();
         EXPECT_TRUE(outcome.records.isEmpty()) << wrong.toStdString();
+        EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Tajne-9")))
+            << outcome.errors.toStdString();
     }
+    EXPECT_TRUE(run({QStringLiteral("--settings=") + mistyped.fileName()})
+                    .errors.contains(QStringLiteral(
+                        "mistyped.txt:2: Invalid setting SNMP.community (NODE.attribute=VALUE)")));
 }
 
 // The device's other answers to "Set": partly applied, and no confirmation at all.
@@ -1133,23 +1167,40 @@ TEST(Settings, WhatNobodyAskedToChangeGoesBackAsItCameOrNothingGoes) {
     EXPECT_TRUE(QFile::exists(applied));
 }
 
-// A run that matches no sheet says so, with the device's type and version, and Qt's
-// own warnings about the display never stand on standard error as the only word.
-TEST(Settings, NoMatchingSheetIsExplainedInTheReport) {
-    Simulator simulator;
+// A run that matches no sheet and has nothing to set says so, with the device's type and
+// version, and Qt's own warnings about the display never stand on standard error as the
+// only word. Settings given by name still go, straight into the configuration: the device
+// takes exactly them and the run reports "applied".
+TEST(Settings, WithoutAMatchingSheetOnlySettingsGivenByNameGo) {
     QTemporaryDir noSheets;
-    const Outcome outcome = runProgram(
-        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
-                    noSheets.path(), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")} +
-        simulator.login());
-    EXPECT_EQ(outcome.status, 1);
-    const QJsonObject report = reportOf(outcome);
+    const QString applied = noSheets.filePath(QStringLiteral("applied.xml"));
+    Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
+                         QStringLiteral("100")});
+    const auto run = [&](const QStringList& more) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"), noSheets.path()} +
+                          simulator.login() + more);
+    };
+    const Outcome nothingToSet = run({});
+    EXPECT_EQ(nothingToSet.status, 1);
+    QJsonObject report = reportOf(nothingToSet);
     EXPECT_EQ(report["result"].toString(), QStringLiteral("failed"));
     EXPECT_EQ(
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
-    EXPECT_EQ(outcome.errors, QString()) << outcome.errors.toStdString();
+    EXPECT_EQ(nothingToSet.errors, QString()) << nothingToSet.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+
+    const Outcome set = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(set.status, 0) << set.errors.toStdString();
+    report = reportOf(set);
+    EXPECT_EQ(report["result"].toString(), QStringLiteral("applied"));
+    EXPECT_EQ(report["changes"].toArray(),
+              (QJsonArray{QJsonObject{{"setting", "COM1.bits"}, {"before", "8"}, {"after", "7"}}}));
+    QFile file(applied);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<COM1 baud=\"19200\" parity=\"E\" bits=\"7\""));
 }
 
 // --set names a deeper setting as compare and the change records name it.
@@ -1346,4 +1397,24 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
             << fault << ": " << report["message"].toString().toStdString();
         EXPECT_EQ(report["messages"].toArray().first(), report["message"]) << fault;
     }
+
+    // A history that cannot be written (a link planted at the device's folder): the
+    // device took the settings, and the run says so and fails, naming the folder.
+    QTemporaryDir history;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(
+        QFile::link(elsewhere.path(), history.filePath(QStringLiteral("DEMO-485-D485-000731"))));
+    const Outcome unkept = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
+                    QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--history"), history.path(),
+                    QStringLiteral("--set"), QStringLiteral("INFO.name=Jinak"),
+                    QStringLiteral("--answer"), QStringLiteral("no")} +
+        simulator.login());
+    const QJsonObject unkeptReport = reportOf(unkept);
+    EXPECT_EQ(unkept.status, 2);
+    EXPECT_EQ(unkeptReport["result"].toString(), QStringLiteral("applied"));
+    EXPECT_EQ(unkeptReport["code"].toString(), QStringLiteral("file-not-written"));
+    EXPECT_TRUE(unkeptReport["message"].toString().contains(QStringLiteral("DEMO-485-D485-000731")))
+        << unkeptReport["message"].toString().toStdString();
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }

@@ -15,6 +15,15 @@ StartOptions parse(QStringList parameters) {
     return CommandLine::parse(parameters);
 }
 
+// A file named `name` in `directory` that holds `content`; its path.
+QString fileWith(const QTemporaryDir& directory, const QString& name, const QByteArray& content) {
+    const QString path = directory.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+    return path;
+}
+
 } // namespace
 
 TEST(CommandLine, DebugSwitchNeedsTwoCharactersBeforeTheWord) {
@@ -38,8 +47,11 @@ TEST(CommandLine, SwitchFormsAreFoundAnywhereAndKeptFromTheParser) {
 // Qt's own options belong to the application object: the parser neither reads them
 // as bundled letters nor takes their values for its own.
 TEST(CommandLine, QtsOwnOptionsAndTheirValuesAreLeftToQt) {
+    QTemporaryDir directory;
+    const QString look =
+        fileWith(directory, QStringLiteral("look.qss"), "QPushButton { color: black; }");
     const StartOptions options =
-        parse({"-style", "Windows", "-stylesheet", "look.qss", "--address", "10.0.0.2", "-reverse",
+        parse({"-style", "Windows", "-stylesheet", look, "--address", "10.0.0.2", "-reverse",
                "-platform", "xcb", "-qwindowgeometry", "300x200+0+0", "--style=Fusion"});
     EXPECT_TRUE(options.ignoredOptions.isEmpty()) << options.ignoredOptions.join(u' ').toStdString();
     EXPECT_EQ(options.action, StartOptions::Action::Run);
@@ -47,8 +59,19 @@ TEST(CommandLine, QtsOwnOptionsAndTheirValuesAreLeftToQt) {
     EXPECT_EQ(options.qtStyle, "Fusion");
     // The check mode refuses unknown options: Qt's are none.
     EXPECT_NO_THROW(parse({"--check", "--offline", "x.xm", "-platform", "offscreen"}));
-    // A Qt option name without its value is an unknown option like any other.
-    EXPECT_EQ(parse({"-style"}).ignoredOptions.size(), 5);
+    // A Qt option name without its value is refused, as the program's own are.
+    for (const char* alone : {"-style", "-stylesheet", "--platform"})
+        EXPECT_THROW(parse({"--address", "10.0.0.2", alone}), Error) << alone;
+    // Qt would read whatever the style sheet's name stands for, whole: only a regular
+    // file of a style sheet's size is handed on.
+    EXPECT_NO_THROW(parse({"-stylesheet=" + look}));
+    QFile huge(directory.filePath(QStringLiteral("huge.qss")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(2 * 1024 * 1024));
+    huge.close();
+    for (const QString& unusable :
+         {directory.path(), huge.fileName(), QStringLiteral("/dev/zero"), look + "-missing"})
+        EXPECT_THROW(parse({"-stylesheet", unusable}), Error) << unusable.toStdString();
 }
 
 TEST(CommandLine, ParametersThatAreNoSwitchLeaveItOff) {
@@ -85,11 +108,7 @@ TEST(CommandLine, FieldsAndPortHaveDefaultsAndCanBeGiven) {
 // the environment, which the program then clears for anything it starts.
 TEST(CommandLine, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
     QTemporaryDir directory;
-    const QString file = directory.filePath(QStringLiteral("heslo"));
-    QFile secret(file);
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("Žluťák\r\nsecond line\n");
-    secret.close();
+    const QString file = fileWith(directory, QStringLiteral("heslo"), "Žluťák\r\nsecond line\n");
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(parse({"--password-file", file}).password, QStringLiteral("Žluťák"));
     EXPECT_THROW(parse({"--password-file", file, "--password", "x"}), Error);

@@ -124,14 +124,25 @@ TEST_F(ConnectTest, CancelAfterConnectingBringsTheMainWindowBack) {
 
 // A device whose type and version no sheet has: the wait ends as the configuration
 // comes, the operator reads which device came and where sheets were looked for, the
-// configuration stays in the history and the connection ends without a script error.
+// configuration stays in the history and the connection ends without a script error,
+// also when the device ends it while the message is open. The device's words are
+// shown on one short line.
 TEST_F(ConnectTest, ADeviceWithoutASheetEndsTheWaitAndSaysWhy) {
     DeviceSimulator::Options options;
-    options.configuration = sampleConfiguration().replace("version=\"1.0\"", "version=\"7.7\"");
+    QByteArray longVersion = "7.7&#10;";
+    for (int i = 0; i < 300; ++i)
+        longVersion += "&lt;b&gt;x&lt;/b&gt; ";
+    options.configuration =
+        sampleConfiguration().replace("version=\"1.0\"", "version=\"" + longVersion + "\"");
     DeviceSimulator& device = startDevice(options);
     startWithSampleSheet(device);
+    dialogs.setObserver([&](const RecordingDialogs::Record&) {
+        device.closeConnections();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !session().link().connected(); }, 5000));
+    });
     click(fMain().bConnect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.records().empty(); }, 5000));
+    dialogs.setObserver({});
     EXPECT_FALSE(program().fWaitDialog().Widget()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.openConnections() == 0; }, 5000));
     EXPECT_FALSE(session().link().connected());
@@ -139,8 +150,12 @@ TEST_F(ConnectTest, ADeviceWithoutASheetEndsTheWaitAndSaysWhy) {
     EXPECT_TRUE(fMain().Widget()->isVisible());
     ASSERT_EQ(dialogs.records().size(), 1u) << dialogs.records().back().text.toStdString();
     const QString told = dialogs.records()[0].text;
+    const QString version = told.section(QStringLiteral("verze „"), 1).section(u'“', 0, 0);
+    EXPECT_EQ(version.size(), 80) << version.toStdString();
+    EXPECT_TRUE(version.startsWith(QStringLiteral("7.7 <b>x</b> <b>x</b>")));
+    EXPECT_TRUE(version.endsWith(u'…'));
     for (const QString& part :
-         {QStringLiteral("DEMO-485"), QStringLiteral("7.7"),
+         {QStringLiteral("DEMO-485"),
           QDir::toNativeSeparators(
               QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).absolutePath()),
           QDir::toNativeSeparators(session().historyFolder())})

@@ -2,6 +2,7 @@
 // sees, that nothing waits beyond the link's deadlines, and that "Připojit" works
 // again once the device behaves.
 #include "DeviceShellTestSupport.h"
+#include "app/TfWaitDialog.h"
 
 namespace {
 
@@ -13,10 +14,11 @@ struct FaultCase {
     // What tells the operator: a message box's text, or (when empty) nothing
     // but the main window coming back.
     QString message;
-    // The connection ends by itself (otherwise the operator cancels the wait).
-    bool ends = true;
     // The device gets through in the end: its sheet shows.
     bool sheetShows = false;
+    // The configuration came and did not load: the wait ends with the connection, and
+    // no sheet's script hears of it.
+    bool loadFails = false;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -60,10 +62,14 @@ TEST_P(FaultyDeviceTest, OperatorIsToldAndCanConnectAgain) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(c.message); }, 20000))
             << "no message starting " << c.message.toStdString();
     }
-    if (!c.ends)
-        fMain().CancelConnect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fMain().Widget()->isVisible(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session().link().connected(); }, 20000));
+    EXPECT_FALSE(program().fWaitDialog().Widget()->isVisible());
+    if (c.loadFails) {
+        EXPECT_FALSE(session().link().keepAliveRunning());
+        EXPECT_FALSE(dialogShown(NoSheet));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return device.openConnections() == 0; }, 5000));
+    }
 
     device.setFault(Fault::None);
     connectAndActInModalSheet(closeSheet);
@@ -78,20 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{Fault::EndlessLine, "EndlessLine",
                   QStringLiteral("Chyba komunikace! Zařízení posílá příliš mnoho dat bez konce "
                                  "řádku. Spojení bylo ukončeno.")},
-        FaultCase{Fault::Binary, "Binary", {}, true, true},
+        FaultCase{Fault::Binary, "Binary", {}, true},
         FaultCase{Fault::CloseInConfiguration, "CloseInConfiguration", NoSheet},
         FaultCase{Fault::ResetAfterPassword, "ResetAfterPassword", NoSheet},
-        FaultCase{Fault::Flood, "Flood", {}, true, true},
+        FaultCase{Fault::Flood, "Flood", {}, true},
         FaultCase{Fault::OversizedBlock, "OversizedBlock",
                   QStringLiteral("Chyba komunikace! Zařízení poslalo příliš velkou nebo "
                                  "neukončenou konfiguraci. Spojení bylo ukončeno.")},
         FaultCase{Fault::MalformedBlock, "MalformedBlock",
-                  QStringLiteral("Opening and ending tag mismatch."), false},
+                  QStringLiteral("Opening and ending tag mismatch."), false, true},
         FaultCase{Fault::DeepBlock, "DeepBlock",
                   QStringLiteral("Could not convert variant of type (Null) into type (String)"),
-                  false},
+                  false, true},
         FaultCase{Fault::UndefinedBytes, "UndefinedBytes",
-                  QStringLiteral("Invalid Windows-1250 sequence \"0x81\""), false}),
+                  QStringLiteral("Invalid Windows-1250 sequence \"0x81\""), false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One byte every 50 ms is slow, not silent: the keep-alive sees the bytes coming,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Program.h"
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "app/TfMain.h"
 #include "app/session/DeviceSession.h"
 #include "diagnostics/log/DiagnosticLog.h"

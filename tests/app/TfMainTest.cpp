@@ -185,9 +185,9 @@ TEST_F(ShellTest, CreateButtonLoadsStoredConfigurationOrReportsWhy) {
     create->Click();
     ASSERT_TRUE(session().xmlDevice().active());
     EXPECT_EQ(session().xmlDevice().documentElement().nodeName(), "XML");
-    // No sheet for that device: the operator is told, not left with nothing.
+    // No sheet for that device: the operator is told, and offered the settings editor.
     ASSERT_EQ(dialogs.records().size(), 2u);
-    EXPECT_EQ(dialogs.records()[1].kind, DialogKind::Notice);
+    EXPECT_EQ(dialogs.records()[1].kind, DialogKind::Question);
     EXPECT_TRUE(dialogs.records()[1].text.contains(QStringLiteral("„TEST-1“ verze „2.0“")))
         << dialogs.records()[1].text.toStdString();
 }

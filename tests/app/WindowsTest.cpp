@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "app/ApplyWaitIndicator.h"
 #include "diagnostics/TfDebug.h"
 #include "platform/widgets/Form.h"
 
@@ -123,4 +124,27 @@ TEST_F(ShellTest, ClosingDiagnosticsKeepsItsContent) {
     EXPECT_TRUE(program().fDebug().isVisible());
     program().fDebug().catchUp();
     EXPECT_EQ(program().fDebug().LogListBox()->model()->rowCount(), 2);
+}
+
+// While "Set" waits, its strip stands just below the sheet's window, also after the
+// operator moves the window.
+TEST_F(ShellTest, TheSetStripFollowsTheSheetWindow) {
+    start();
+    auto sheet = sheetWindow();
+    sheet->Show();
+    QWidget* window = sheet->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ApplyWaitIndicator indicator;
+    indicator.start(QStringLiteral("127.0.0.1"));
+    ASSERT_NE(indicator.strip(), nullptr);
+    const auto stripBelow = [&] {
+        return indicator.strip()->geometry().topLeft() ==
+               window->frameGeometry().bottomLeft() + QPoint(0, 1);
+    };
+    EXPECT_TRUE(stripBelow());
+    window->move(window->pos() + QPoint(40, 30));
+    EXPECT_TRUE(QTest::qWaitFor(stripBelow, 2000));
+    indicator.stop();
+    EXPECT_EQ(indicator.strip(), nullptr);
 }

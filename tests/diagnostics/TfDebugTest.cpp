@@ -4,6 +4,7 @@
 #include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/LogFindBar.h"
+#include "diagnostics/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -240,5 +241,38 @@ TEST_F(TfDebugTest, TheWindowLiesOnTheScreen) {
         << window.frameGeometry().height();
     if (available.contains(QRect(TfDebug::WrittenPosition, window.size()))) {
         EXPECT_EQ(window.pos(), TfDebug::WrittenPosition);
+    }
+}
+
+// The diagnostics window beside a sheet like the sample one (its two buttons at the
+// foot, on the right), centred on screens as the operator sees them at scale 1, 1.5
+// and 2: within the screen, never over the sheet's buttons, at full width, and beside
+// the sheet at full size where there is room.
+TEST(WindowPlacement, BesideTheSheetOrAwayFromItsButtons) {
+    const QSize window(411, 545);
+    const QSize sheet(402, 320);
+    for (const QSize screen : {QSize(1280, 1024), QSize(1024, 768), QSize(853, 682),
+                               QSize(682, 512), QSize(640, 512)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+        const QRect available(QPoint(0, 0), screen);
+        const QRect anchor(QPoint((screen.width() - sheet.width()) / 2,
+                                  (screen.height() - sheet.height()) / 2),
+                           sheet);
+        const QPoint client = anchor.topLeft() + QPoint(1, 22);
+        const QList<QRect> buttons{QRect(client + QPoint(224, 264), QSize(80, 25)),
+                                   QRect(client + QPoint(312, 264), QSize(80, 25))};
+        const QSize fitting = window.boundedTo(screen);
+        const QRect placed =
+            WindowPlacement::beside(anchor, buttons, fitting, fitting.height() / 2, available);
+        EXPECT_TRUE(available.contains(placed));
+        for (const QRect& button : buttons)
+            EXPECT_FALSE(placed.intersects(button));
+        EXPECT_EQ(placed.width(), fitting.width());
+        EXPECT_GE(placed.height(), fitting.height() / 2);
+        const int room = std::max(anchor.left(), available.right() - anchor.right());
+        if (room >= window.width() + WindowPlacement::Gap) {
+            EXPECT_EQ(placed.size(), window);
+            EXPECT_FALSE(placed.intersects(anchor));
+        }
     }
 }

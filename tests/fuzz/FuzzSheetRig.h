@@ -2,7 +2,7 @@
 
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/xml/TXMLDocument.h"
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "script/TScript.h"
 #include "sheets/LoadSheet.h"
 #include "sheets/SheetContext.h"

@@ -1,10 +1,12 @@
 // Any byte stream from a device, cut into reads at points the input chooses,
 // through the protocol core that the link's receive handler and the scan drive:
 // login prompts, status lines, configuration blocks, confirmations, and input past
-// the 16 MiB bound. Every event must say exactly what it took from the input.
+// the bound. Every event must say exactly what it took from the input. The bound is
+// 64 KiB here instead of the link's 16 MiB: the same code reaches it in a
+// thousandth of the bytes, so each input costs microseconds, not seconds.
 #include "FuzzTargets.h"
 
-#include "link/ClientDeclaration.h"
+#include "platform/xml/Win1250Declaration.h"
 #include "link/DeviceProtocol.h"
 
 #include <QList>
@@ -12,9 +14,11 @@
 
 namespace {
 
+constexpr qsizetype Bound = 64 * 1024;
+
 // Pieces from the input: a length byte, then that many bytes. A length byte of
 // 0xF0 or more makes the following piece repeat 2^(n-0xF0+10) times (1 KiB to
-// 32 MiB of it), so that short inputs reach the bound too.
+// 32 MiB of it, cut at a little past the bound), so that short inputs reach it too.
 QList<QByteArray> piecesOf(const QByteArray& bytes) {
     QList<QByteArray> pieces;
     qsizetype total = 0;
@@ -27,11 +31,11 @@ QList<QByteArray> piecesOf(const QByteArray& bytes) {
         }
         const QByteArray piece = bytes.mid(pos, header);
         pos += header;
-        // Past 17 MiB the bound has long been crossed; more only costs time. Lines
-        // and blocks are capped at 64 KiB: thousands of them find nothing that
+        // A little past the bound it has been crossed; more only costs time. Lines
+        // and blocks are capped at 16 KiB: thousands of them find nothing that
         // hundreds do not.
         const bool handled = piece.contains('\n') || piece.contains("</XML>");
-        const qsizetype cap = handled ? (1 << 16) : (17 << 20);
+        const qsizetype cap = handled ? (1 << 14) : Bound + Bound / 16;
         repeat = std::min(repeat, std::max<qsizetype>(1, (cap - total) / std::max<qsizetype>(1, piece.size())));
         pieces.append(piece.repeated(repeat));
         total += pieces.back().size();
@@ -52,7 +56,7 @@ void checkEvent(const DeviceEvent& event, qsizetype before, qsizetype after) {
     const QByteArray& bytes = event.bytes;
     switch (event.kind) {
     case Kind::Configuration: {
-        const QByteArray declaration(ClientDeclaration);
+        const QByteArray declaration(Win1250Declaration);
         check(bytes.startsWith(declaration + "<XML>") && bytes.endsWith("</XML>") &&
                   holdsOnce(bytes, "</XML>"),
               "a configuration is one block behind the client's declaration");
@@ -68,7 +72,7 @@ void checkEvent(const DeviceEvent& event, qsizetype before, qsizetype after) {
         return;
     case Kind::OverlongLine:
     case Kind::OverlongBlock:
-        check(before > DeviceProtocol::MaxPendingInput && after == 0,
+        check(before > Bound && after == 0,
               "only input past the bound is dropped, and all of it");
         return;
     default:
@@ -82,7 +86,7 @@ void checkEvent(const DeviceEvent& event, qsizetype before, qsizetype after) {
 } // namespace
 
 void FuzzTargets::receive(const QByteArray& bytes) {
-    DeviceProtocol protocol;
+    DeviceProtocol protocol(Bound);
     for (const QByteArray& piece : piecesOf(bytes)) {
         protocol.receive(piece);
         for (;;) {
@@ -92,7 +96,7 @@ void FuzzTargets::receive(const QByteArray& bytes) {
                 break;
             checkEvent(*event, before, protocol.pending());
         }
-        check(protocol.pending() <= DeviceProtocol::MaxPendingInput,
+        check(protocol.pending() <= Bound,
               "what stays pending is within the bound");
     }
 }

@@ -148,6 +148,10 @@ TEST_F(ClientSocketTest, FailuresArriveAsErrorEventsWithWindowsSocketsCodes) {
     // Numbers the C library would read its own ways reach no host at all.
     EXPECT_EQ(attempt("10.1", 9999), QStringList({"error 11001"}));
     EXPECT_EQ(attempt("127.0.0.256", 9999), QStringList({"error 11001"}));
+    // Nor do hexadecimal bytes or one number: a name whose last label begins with a
+    // digit is an address.
+    for (const char* host : {"0x7f.0.0.8", "127.0.0.0x8", "0x7f000001", "2130706433", "127.0.0.1."})
+        EXPECT_EQ(attempt(host, 9999), QStringList({"error 11001"})) << host;
 
     // Zeros padding a byte keep it decimal: 127.0.0.010 is .10, not the octal .8.
     QTcpServer tenth;

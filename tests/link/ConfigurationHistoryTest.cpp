@@ -1,7 +1,7 @@
 #include "link/ConfigurationHistory.h"
 
-#include "link/ClientDeclaration.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/Win1250Declaration.h"
+#include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
 #include "support/Wine.h"
@@ -69,7 +69,7 @@ TEST_F(ConfigurationHistoryTest, EachDeviceHasAFolderAndEachFileItsTimeAndKind) 
 TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     const QByteArray czech = "<XML><DEVICE type=\"DEMO-485\" serial=\"D485-7\"/>"
                              "<INFO name=\"\xC8\x65rpac\xED stanice\"/></XML>";
-    history.keepReceived(QByteArray(ClientDeclaration) + czech, "10.0.0.5");
+    history.keepReceived(QByteArray(Win1250Declaration) + czech, "10.0.0.5");
     history.keepSent(czech, "10.0.0.5", "sent-applied");
     const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
 #ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone
@@ -206,7 +206,9 @@ TEST(SessionRecording, SettingsThatHoldSecretsAreMasked) {
         "<XML><SNMP community=\"c-1\" snmp_community='c-2' trap=\"t\"/>"
         "<WIFI wpa2Psk=\"c-3\" ssid=\"c-4\" keepalive=\"30\"/>"
         "<ADMIN AdminPassword=\"c-5\" apiKEY=\"c-6\" secret=\"c-7\" login=\"c-8\" pin=\"c-9\"/>"
-        "<INFO ssid=\"public\" name=\"a &gt; b\"/></XML>";
+        "<INFO ssid=\"public\" name=\"a &gt; b\"/>"
+        "<TXT><password>c-10</password><Heslo>\n  <![CDATA[c-11>]]>c-12 </Heslo>"
+        "<pwd/><name>text</name></TXT></XML>";
     // Cut inside names, values and tags.
     for (qsizetype at = 0; at < configuration.size(); at += 7)
         recording.received(configuration.mid(at, 7));
@@ -227,5 +229,33 @@ TEST(SessionRecording, SettingsThatHoldSecretsAreMasked) {
         EXPECT_TRUE(text.contains(R"(keepalive="30")")) << text.toStdString();
         EXPECT_TRUE(text.contains(R"(<INFO ssid="public" name="a &gt; b"/>)"))
             << text.toStdString();
+        EXPECT_TRUE(text.contains("<password>(skryto)</password><Heslo>\n  (skryto)</Heslo>"
+                                  "<pwd/><name>text</name>"))
+            << text.toStdString();
     }
+}
+
+// The names of tests/data/secret-names.txt, which the Ansible collection's rule is
+// held to as well.
+TEST(SecretSettings, NamesAreSecretAsTheSharedTableSays) {
+    QFile table(qEnvironmentVariable("KONFIDOR_TEST_DATA") + QStringLiteral("/secret-names.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    SecretSettings secrets;
+    int checked = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (text.isEmpty() || text.startsWith(u'#'))
+            continue;
+        const QString kind = text.section(u' ', 0, 0);
+        const QString rest = text.section(u' ', 1);
+        if (kind == QLatin1String("operator")) {
+            secrets.addNames(rest);
+            continue;
+        }
+        ASSERT_TRUE(kind == QLatin1String("secret") || kind == QLatin1String("plain"))
+            << line.data();
+        EXPECT_EQ(secrets.isSecretSetting(rest), kind == QLatin1String("secret")) << line.data();
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
 }

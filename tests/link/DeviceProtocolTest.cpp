@@ -1,4 +1,4 @@
-#include "link/ClientDeclaration.h"
+#include "platform/xml/Win1250Declaration.h"
 #include "link/DeviceProtocol.h"
 #include "link/ReceiveBuffer.h"
 
@@ -73,7 +73,7 @@ TEST(DeviceProtocol, MessagesCutAtAnyByteGiveTheSameEvents) {
     const QByteArrayList conversation = {
         "Zadejte heslo: S*****\r\n",
         "S >\r\n",
-        QByteArray(ClientDeclaration) + block + "\r\n",
+        QByteArray(Win1250Declaration) + block + "\r\n",
         "STAV: v provozu\r\n",
         "<!--Vsechna prenastaveni nebyla provedena-->\r\n",
         "<!--Prevodnik prenastaven-->\r\n",
@@ -82,7 +82,7 @@ TEST(DeviceProtocol, MessagesCutAtAnyByteGiveTheSameEvents) {
     const QList<Said> whole = eventsOf(conversation);
     ASSERT_EQ(whole, (QList<Said>{{Kind::PasswordPrompt, conversation[0]},
                                   {Kind::LoggedIn, conversation[1]},
-                                  {Kind::Configuration, ClientDeclaration + block},
+                                  {Kind::Configuration, Win1250Declaration + block},
                                   {Kind::TextLine, "\r\n"},
                                   {Kind::TextLine, conversation[3]},
                                   {Kind::PartlyApplied, conversation[4]},

@@ -134,8 +134,12 @@ TEST(DeviceScan, ImitatorsDripsAndFloodsEndWithinTheirBounds) {
     const Service services[] = {
         {"127.0.0.21", "SSH-2.0-OpenSSH_9.2 S*****\r\n", {}, 0},
         {"127.0.0.22", "Zadejte heslo: S*****\r\n", "x", 150},
-        {"127.0.0.23", "Zadejte heslo: S*****\r\n", QByteArray(16 * 1024, 'x').replace("x", "x\r\n"), 1},
+        {"127.0.0.23", "Zadejte heslo: S*****\r\n",
+         QByteArray(16 * 1024, 'x').replace("x", "x\r\n"), 1},
         {"127.0.0.24", "Zadejte hes", {}, 0},
+        // Logged in, then no end to what should be the configuration: in pieces so large
+        // that the bound, not the time-out, ends it however slow the machine is.
+        {"127.0.0.25", "Zadejte heslo: S*****\r\n", "S >\r\n" + QByteArray(768 * 1024, 'y'), 1},
     };
     std::map<QString, QByteArray> heard;
     std::vector<std::unique_ptr<QTcpServer>> servers;
@@ -164,7 +168,7 @@ TEST(DeviceScan, ImitatorsDripsAndFloodsEndWithinTheirBounds) {
     }
 
     std::map<QString, ScanResult> results;
-    DeviceScan scan(AddressRange::parse(QStringLiteral("127.0.0.21-24")), port, 500, "demo");
+    DeviceScan scan(AddressRange::parse(QStringLiteral("127.0.0.21-25")), port, 500, "demo");
     bool finished = false;
     QObject::connect(&scan, &DeviceScan::found,
                      [&](const ScanResult& result) { results[result.address] = result; });
@@ -183,4 +187,5 @@ TEST(DeviceScan, ImitatorsDripsAndFloodsEndWithinTheirBounds) {
     const auto& slow = results["127.0.0.24"];
     EXPECT_FALSE(slow.found);
     EXPECT_EQ(slow.error, "no answer in time: no password prompt within 500 ms");
+    EXPECT_EQ(results["127.0.0.25"].error, "the configuration never ended within 1048576 bytes");
 }

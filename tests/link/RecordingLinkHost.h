@@ -23,6 +23,7 @@ public:
     QList<QByteArray> scripts;
     QList<QByteArray> configurations;
     int sheetsLoaded = 0;
+    int failedConfigurations = 0;
 
     // Runs inside LoadSheet or a message box, as a sheet's modal window would.
     std::function<void()> whileLoadingSheet;
@@ -45,6 +46,10 @@ public:
         ++sheetsLoaded;
         if (whileLoadingSheet)
             whileLoadingSheet();
+    }
+    void configurationFailed(const std::function<void()>& endConnection) override {
+        ++failedConfigurations;
+        endConnection();
     }
     void runScript(const QByteArray& text) override { scripts.append(text); }
     void showNotice(const QString& text) override {

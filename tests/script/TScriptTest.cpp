@@ -1,4 +1,5 @@
 #include "ScriptTestRig.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -130,6 +131,29 @@ TEST_F(ScriptTest, ACallTreeEndsAtTheStepBudget) {
         << host.log.join(u'\n').toStdString();
     EXPECT_TRUE(host.calls.isEmpty());
     // The next run has a budget of its own.
+    run("f39(); Show;");
+    EXPECT_EQ(host.calls, Names{"ShowMain"});
+
+    // During a sheet's build all runs share one allowance: once spent, the rest are
+    // skipped with one entry that names the limit.
+    host.log.clear();
+    host.calls.clear();
+    {
+        const TScript::SharedSteps build(script, TScript::MaxStepsPerBuild);
+        for (int run = 0; run < 300; ++run) {
+            try {
+                script.Run("f1();");
+            } catch (const Error&) {
+            }
+        }
+        script.Run("Show;");
+    }
+    // Two runs ran out of their own budgets, the third of the build's.
+    EXPECT_EQ(host.log.size(), 3) << host.log.join(u'\n').toStdString();
+    EXPECT_TRUE(host.log.last().contains(
+        QStringLiteral("while the sheet is built (more than %1").arg(TScript::MaxStepsPerBuild)));
+    EXPECT_TRUE(host.calls.isEmpty());
+    // After the build, each run has its own budget again.
     run("f39(); Show;");
     EXPECT_EQ(host.calls, Names{"ShowMain"});
 }

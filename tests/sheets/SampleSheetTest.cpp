@@ -5,6 +5,8 @@
 #include "platform/widgets/Form.h"
 #include "platform/widgets/SpinEdit.h"
 #include "sheets/LoadSheet.h"
+#include "sheets/SettingCaptions.h"
+#include "sheets/SheetDirectories.h"
 
 #include <QFile>
 #include <QTimer>
@@ -76,4 +78,39 @@ TEST_F(SampleSheetTest, BuildsEveryWidgetAndLoadsEveryBinding) {
     EXPECT_EQ(registry.Count(), widgets);
     EXPECT_EQ(loaded, bindings);
     EXPECT_EQ(bindings, 21);
+}
+
+// The settings editor names each setting as the sample sheet's labels do: every bound
+// widget has its label, to its left in a row. A device of another version borrows from
+// the nearest older sheet of its type, else from the nearest newer one.
+TEST_F(SampleSheetTest, LabelsNameTheSettingsTheirWidgetsBind) {
+    QFile sample(directory.filePath("demo-485.xml"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray text = sample.readAll();
+    for (const char* version : {"0.9", "1.10", "3.0"})
+        writeSheet(QStringLiteral("demo-%1.xml").arg(QLatin1String(version)),
+                   QByteArray(text)
+                       .replace("type=\"DEMO-485\" version=\"1.0\"",
+                                "type=\"DEMO-485\" version=\"" + QByteArray(version) + "\"")
+                       .replace("Adresa IP:", "IP " + QByteArray(version)));
+    const QFileInfoList files = SheetDirectories::candidates(directory.path());
+    const auto borrowed = [&](const char* device) {
+        const auto captions =
+            CaptionsForDevice(files, QStringLiteral("DEMO-485"), QLatin1String(device));
+        return captions ? captions->version + u' ' + captions->captions.value("NET.ip") : QString();
+    };
+    EXPECT_EQ(borrowed("1.0"), QStringLiteral("1.0 Adresa IP"));
+    EXPECT_EQ(borrowed("2.5"), QStringLiteral("1.10 IP 1.10"));
+    EXPECT_EQ(borrowed("1.9"), QStringLiteral("1.0 Adresa IP"));
+    EXPECT_EQ(borrowed("0.1"), QStringLiteral("0.9 IP 0.9"));
+    EXPECT_EQ(CaptionsForDevice(files, QStringLiteral("OTHER"), QStringLiteral("1.0")),
+              std::nullopt);
+
+    const QHash<QString, QString> captions = SettingCaptions([&] {
+        sheet.loadFromFile(directory.filePath("demo-485.xml"));
+        return sheet.documentElement();
+    }());
+    EXPECT_EQ(captions.size(), 21);
+    EXPECT_EQ(captions.value("NET.dhcp"), QStringLiteral("Adresa z DHCP"));
+    EXPECT_EQ(captions.value("COM2.timeout"), QStringLiteral("Prodleva [ms]"));
 }

@@ -4,7 +4,7 @@
 //
 //   konfidor_sheet_screenshot OUT.png SHEET_FOLDER DEVICE.xm FORM [PAGE_CONTROL]
 #include "SheetScriptRig.h"
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/widgets/ApplicationStyle.h"
 #include "platform/widgets/Form.h"

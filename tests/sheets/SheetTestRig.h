@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SheetScriptRig.h"
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"

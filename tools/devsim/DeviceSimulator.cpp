@@ -113,6 +113,11 @@ void DeviceSimulator::fallSilent() {
     silent_ = true;
 }
 
+void DeviceSimulator::closeConnections() {
+    for (const auto& session : sessions_)
+        closeWhenSent(*session);
+}
+
 void DeviceSimulator::accept() {
     while (QTcpSocket* pending = server_->nextPendingConnection()) {
         ++connectionCount_;

@@ -95,6 +95,8 @@ public:
     void sendRaw(const QByteArray& bytes);
     // From now on nothing more is sent on any connection.
     void fallSilent();
+    // Ends every connection, once what it has to send is out (a device that resets).
+    void closeConnections();
     // New connections and messages from now on misbehave in this way (None: not at all).
     void setFault(Fault fault) { options_.fault = fault; }
 

@@ -7,7 +7,7 @@
 // message box a cycle did not expect. Exits with 1 when there was one, or when
 // memory beyond the logs or the open descriptors grew after the first 50 cycles.
 #include "app/Program.h"
-#include "app/StartOptions.h"
+#include "app/run/StartOptions.h"
 #include "app/session/DeviceSession.h"
 #include "link/AutoResetSignal.h"
 #include "diagnostics/log/DiagnosticLog.h"

@@ -6,6 +6,7 @@
 #include "platform/widgets/Label.h"
 
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -76,7 +77,13 @@ TEST(Control, HintCursorAndTabStopReachTheWidget) {
     SetPropValue(&button, "Hint", Variant::fromWideText(QString::fromUtf8("Uloží nastavení")));
     EXPECT_EQ(button.Widget()->toolTip(), QString()); // hints show only with ShowHint
     SetPropValue(&button, "ShowHint", Variant::fromBool(true));
-    EXPECT_EQ(button.Widget()->toolTip(), QString::fromUtf8("Uloží nastavení"));
+    // A hint may come from a device's value: markup in it is shown as written, never
+    // rendered (nor a link opened).
+    const QString markup = QStringLiteral("Uloží <b>nastavení</b>\n<a href=\"x\">x</a>");
+    SetPropValue(&button, "Hint", Variant::fromWideText(markup));
+    QTextDocument shown;
+    shown.setHtml(button.Widget()->toolTip());
+    EXPECT_EQ(shown.toPlainText(), markup);
     SetPropValue(&button, "Cursor", Variant::fromInt(-21)); // crHandPoint
     EXPECT_EQ(button.Widget()->cursor().shape(), Qt::PointingHandCursor);
     SetPropValue(&button, "Cursor", Variant::fromInt(0));

@@ -37,13 +37,18 @@ def connection_args(params):
     return args
 
 
-def run_konfidor(module, args, files=None):
+def run_konfidor(module, args, files=None, secret_settings=None):
     """Runs the program with `args` after its path in a private folder, where `files`
     (name to text) are written first, readable by the owner only: what must not stand
-    on a command line goes there. Returns rc, the report (a dict; None when the program
-    printed none) and stderr."""
+    on a command line goes there. `secret_settings`: settings (NODE.attribute) its report
+    masks beyond its own rule, added to the controller's KONFIDOR_SECRETS. Returns rc,
+    the report (a dict; None when the program printed none) and stderr."""
     if module.params['password'] is None:
         module.fail_json(msg='no password: give password, ansible_password or KONFIDOR_PASSWORD')
+    environment = {'QT_QPA_PLATFORM': 'offscreen', 'KONFIDOR_PASSWORD': module.params['password']}
+    if secret_settings:
+        environment['KONFIDOR_SECRETS'] = ' '.join(
+            [os.environ.get('KONFIDOR_SECRETS', '')] + list(secret_settings)).strip()
     workdir = tempfile.mkdtemp(prefix='konfidor-')
     try:
         for name, text in (files or {}).items():
@@ -51,9 +56,7 @@ def run_konfidor(module, args, files=None):
             with os.fdopen(handle, 'wb') as out:
                 out.write(text.encode('utf-8'))
         rc, out, err = module.run_command(
-            [module.params['konfidor']] + args, cwd=workdir,
-            environ_update={'QT_QPA_PLATFORM': 'offscreen',
-                            'KONFIDOR_PASSWORD': module.params['password']})
+            [module.params['konfidor']] + args, cwd=workdir, environ_update=environment)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     lines = out.strip().splitlines()

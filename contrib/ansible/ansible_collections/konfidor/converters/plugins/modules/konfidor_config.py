@@ -40,12 +40,27 @@ options:
         device would not keep it as sent.
       - The settings reach the program in a file of the task's private folder, never
         on its command line.
-      - The values of settings that hold secrets never stand in the task's output,
-        that is of an attribute with C(community), C(psk), C(password), C(key) or C(secret) as
-        a word of its name (C(snmpCommunity), C(WPA2PSK), C(adminPassword)), or one
-        named in the controller's C(KONFIDOR_SECRETS) variable.
+      - The values of settings that hold secrets never stand in the task's output nor in
+        the module's log, by the program's own rule of names (letter case ignored, a name
+        that contains C(community), C(password), C(passwd), C(passphrase), C(secret) or
+        C(heslo), or has C(psk), C(pwd) or C(key) as a word or at the end of its letters,
+        such as C(rwcommunity), C(WPAPSK), C(apikey)), the names in the controller's
+        C(KONFIDOR_SECRETS) variable, and those in C(secret_settings).
+      - A setting that the sheet alone marks secret (C(XMLsecret)) is masked in the
+        program's report, but the module sees only names; list it in C(secret_settings)
+        to keep its value out of the task's invocation and the module's log. One that the
+        run changed is hidden anyway, once the report shows it masked.
     type: dict
     default: {}
+  secret_settings:
+    description:
+      - Settings (C(NODE.attribute)) whose values are secrets beyond the name rule, such
+        as those the device's sheet marks C(XMLsecret). Their values given in C(settings)
+        never stand in the task's output or the module's log, and the program masks them
+        in its report as well.
+    type: list
+    elements: str
+    default: []
   sheets:
     description: The directory the sheet files are looked for in; by default the program's own places.
     type: path
@@ -205,26 +220,97 @@ from ansible_collections.konfidor.converters.plugins.module_utils.konfidor impor
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 # Results of a run that sent the settings: the device may hold them, confirmed or not.
 SENT = ('applied', 'partially-applied', 'not-confirmed')
-# Attributes whose values are secrets of the device: the values given to them never
-# stand in the task's output. The program masks them in its report by the same rule:
-# a word of the attribute's name is one of these, or one the operator adds in
-# KONFIDOR_SECRETS (a word, or a whole NODE.attribute).
-SECRET_ATTRIBUTES = ('community', 'psk', 'password', 'key', 'secret')
-# Words of a name: split at anything that is no letter or digit, between a small and
-# a capital letter, and between letters and digits ("WPA2PSK" is WPA, 2, PSK).
-WORD_BOUNDARY = re.compile(r'(?<=[a-z])(?=[A-Z])|(?<=[A-Za-z])(?=[0-9])|(?<=[0-9])(?=[A-Za-z])')
+# Which settings hold secrets of the device: the values given to them never stand in
+# the task's output. The program masks its report by the same rule, and both are held
+# to the table tests/data/secret-names.txt of the program's sources. A name holds a
+# secret when, letter case ignored, it contains one of CONTAINED; or a word of it is
+# one of AT_EITHER_END or AT_END; or a run of its letters written together starts or
+# ends with one of AT_EITHER_END, or ends with one of AT_END and is none of NO_KEYS.
+# KONFIDOR_SECRETS adds words (that count as a word or a run of letters, or the whole
+# name) and whole settings (NODE.attribute).
+CONTAINED = ('community', 'password', 'passwort', 'passwd', 'passphrase', 'secret', 'heslo')
+AT_EITHER_END = ('psk', 'pwd')
+AT_END = ('key',)
+NO_KEYS = ('monkey', 'donkey', 'hockey', 'jockey', 'turkey', 'whiskey', 'hotkey')
+# A longer name is not read to its end, and counts as secret.
+MAX_NAME = 256
 
 
-def is_secret(setting):
-    """Whether the setting holds a secret of the device."""
-    extra = re.split(r'[\s,]+', os.environ.get('KONFIDOR_SECRETS', '').strip())
-    extra = set(name.lower() for name in extra if name)
-    if setting.lower() in extra:
+def words_of(name):
+    """The words of a name, in lower case: split at anything that is no letter or
+    digit, between a small and a capital letter, between letters and digits, and before
+    the last capital of a run of capitals that a small letter follows ("SNMPCommunity"
+    is SNMP, Community)."""
+    words, word = [], ''
+    for i, c in enumerate(name):
+        if not c.isalnum():
+            if word:
+                words.append(word.lower())
+            word = ''
+            continue
+        if word:
+            before = name[i - 1]
+            capitals_end = (before.isupper() and c.isupper() and i + 1 < len(name)
+                            and name[i + 1].islower())
+            if (before.isdigit() != c.isdigit() or (before.islower() and c.isupper())
+                    or capitals_end):
+                words.append(word.lower())
+                word = ''
+        word += c
+    if word:
+        words.append(word.lower())
+    return words
+
+
+def setting_parts(setting):
+    """The element and the attribute of a setting's name: the attribute follows the
+    first "." after the last "/" and the last "]"; the element is the last step of the
+    path without "[n]"."""
+    dot = setting.find('.', max(setting.rfind('/'), setting.rfind(']')) + 1)
+    if dot < 0:
+        return '', setting
+    return setting[:dot].split('/')[-1].split('[')[0], setting[dot + 1:]
+
+
+def runs_of(lower_name):
+    """The runs of letters of a name: split at anything that is no letter."""
+    runs, run = [], ''
+    for c in lower_name:
+        if c.isalpha():
+            run += c
+        elif run:
+            runs.append(run)
+            run = ''
+    return runs + [run] if run else runs
+
+
+def secret_run(run):
+    return (any(run.startswith(part) or run.endswith(part) for part in AT_EITHER_END)
+            or any(run.endswith(part) and run not in NO_KEYS for part in AT_END))
+
+
+def is_secret(setting, operator_names=None):
+    """Whether the setting holds a secret of the device. `operator_names`: as
+    KONFIDOR_SECRETS gives them, by default the controller's."""
+    if operator_names is None:
+        operator_names = os.environ.get('KONFIDOR_SECRETS', '')
+    words, settings = set(), set()
+    for name in re.split(r'[,;\s]+', operator_names.strip()):
+        if not name:
+            continue
+        element, attribute = setting_parts(name)
+        if not element:
+            words.add(name.lower())
+        elif attribute:
+            settings.add((element.lower(), attribute.lower()))
+    element, attribute = setting_parts(setting)
+    if (element.lower(), attribute.lower()) in settings:
         return True
-    attribute = setting.rpartition('.')[2]
-    words = set(word.lower()
-                for word in re.split(r'[^A-Za-z0-9]+', WORD_BOUNDARY.sub(' ', attribute)) if word)
-    return bool(words & (set(SECRET_ATTRIBUTES) | extra))
+    lower = attribute.lower()
+    if len(attribute) > MAX_NAME or any(part in lower for part in CONTAINED) or lower in words:
+        return True
+    return (any(word in AT_EITHER_END + AT_END or word in words for word in words_of(attribute))
+            or any(secret_run(run) or run in words for run in runs_of(lower)))
 
 
 # How a default backup name ends: DATE@TIME.xm.
@@ -365,10 +451,45 @@ def text_of(changes, side):
                    for c in changes)
 
 
+# What the program's report shows in place of a secret value.
+MASK = '(skryto)'
+
+
+def hide_secret_values(module):
+    """Adds the values of the settings that hold secrets to what the module never
+    shows."""
+    params = module.params
+    operator_names = ' '.join([os.environ.get('KONFIDOR_SECRETS', '')] + params['secret_settings'])
+    for setting, value in params['settings'].items():
+        if (isinstance(setting, string_types) and isinstance(value, string_types) and value
+                and is_secret(setting, operator_names)):
+            module.no_log_values.add(value)
+
+
+def hide_masked_values(module, changes):
+    """Adds the values given to settings that the program's report masks (a sheet marks
+    them secret) to what the module never shows."""
+    for change in changes:
+        value = module.params['settings'].get(change.get('setting'))
+        if MASK in (change.get('before'), change.get('after')) and isinstance(value, string_types) and value:
+            module.no_log_values.add(value)
+
+
+class ConfigModule(AnsibleModule):
+    """Hides the secret values before the module logs how it was invoked (in the
+    controller's journal or syslog), which it does as it starts."""
+
+    def _log_invocation(self):
+        hide_secret_values(self)
+        super(ConfigModule, self)._log_invocation()
+
+
 def main():
     argument_spec = connection_argument_spec()
     argument_spec.update(
         settings=dict(type='dict', default={}),
+        # Names of settings, not their values.
+        secret_settings=dict(type='list', elements='str', default=[], no_log=False),
         sheets=dict(type='path'),
         type=dict(type='str'),
         serial=dict(type='str'),
@@ -377,11 +498,10 @@ def main():
         backup_options=dict(type='dict', options=dict(
             dir_path=dict(type='path'), filename=dict(type='str'))),
     )
-    module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
+    module = ConfigModule(argument_spec=argument_spec, supports_check_mode=True)
     params = module.params
-    for setting, value in params['settings'].items():
-        if is_secret(setting) and value:
-            module.no_log_values.add(value)
+    # Again for a task with no_log, which logs no invocation.
+    hide_secret_values(module)
     refusal = untyped_setting(params['settings'])
     if refusal:
         module.fail_json(msg=refusal, code='setting-refused', message=refusal)
@@ -399,12 +519,14 @@ def main():
                              message=message, changed=False)
     files = {SETTINGS_FILE: settings_text(params['settings'])} if params['settings'] else None
     rc, report, err = run_konfidor(
-        module, command(params, module.check_mode, plan and plan['path']), files=files)
+        module, command(params, module.check_mode, plan and plan['path']), files=files,
+        secret_settings=params['secret_settings'])
     backup = (kept_backup(plan, now) if plan else None) or {}
     if report is None:
         module.fail_json(rc=rc, **dict(failure_of(rc, report, err), **backup))
 
     changes = report.get('changes', [])
+    hide_masked_values(module, changes)
     result = report.get('result', 'failed')
     facts = dict(result=result, changes=changes, device=report.get('device', {}),
                  messages=report.get('messages', []), code=report.get('code'),

@@ -24,6 +24,16 @@ description:
     holds a dot always with its index, C(A.B[1].attribute)).
   - Runs on the controller; the converter is C(address), by default the host's
     C(ansible_host) (or its inventory name), on C(port), by default C(ansible_port).
+  - The values of settings that hold secrets are masked as C((skryto)), by the
+    program's rule of names, the controller's C(KONFIDOR_SECRETS), and the marks
+    (C(XMLsecret)) of the sheets in C(sheets), which the program reads without building
+    one.
+options:
+  sheets:
+    description:
+      - The directory the sheet files are looked for in, as C(konfidor_config) takes it;
+        by default the program's own places. Only their secret marks are read.
+    type: path
 extends_documentation_fragment:
   - konfidor.converters.connection
   - ansible.builtin.action_common_attributes
@@ -107,10 +117,13 @@ from ansible_collections.konfidor.converters.plugins.module_utils.konfidor impor
 
 
 def main():
-    module = AnsibleModule(argument_spec=connection_argument_spec(), supports_check_mode=True)
+    argument_spec = connection_argument_spec()
+    argument_spec.update(sheets=dict(type='path'))
+    module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
+    sheets = ['--sheets', module.params['sheets']] if module.params['sheets'] else []
     # The history of a reading stays in the task's folder: it changed nothing.
     rc, info, err = run_konfidor(
-        module, ['--check', '--info', '--json'] + connection_args(module.params) +
+        module, ['--check', '--info', '--json'] + connection_args(module.params) + sheets +
         ['--history', os.path.join('.', 'history')])
     facts = dict(rc=rc)
     if info is not None:

@@ -5,6 +5,9 @@
 source ../setup_konfidor/simulators.sh
 simulator answering 127.0.0.31 INFO-1
 simulator silent 127.0.0.32 INFO-2 --fault no-prompt
+# The sample sheet with the location marked secret.
+mkdir "$WORK/marked"
+sed 's|XMLpath="Text:INFO.location"|& XMLsecret="True"|' "$SHEETS/demo-485.xml" >"$WORK/marked/demo-485.xml"
 cat >"$WORK/inventory.yml" <<YAML
 converters:
   vars:

@@ -36,12 +36,51 @@ def test_values_yaml_typed_are_refused_and_text_passes_as_written():
     assert not any('Comm-Secret-77' in arg or '050' in arg for arg in args)
     assert konfidor_config.settings_text(settings) == 'COM1.timeout=050\nSNMP.community=Comm-Secret-77\n'
     assert args[args.index('--expect-serial') + 1] == 'SC-1'
-    # The same words as the program masks by; never a part of a word.
-    for secret in ('SNMP.community', 'WIFI.WPA2PSK', 'ADMIN.adminPassword', 'API.api_key'):
-        assert konfidor_config.is_secret(secret), secret
-    for plain in ('COM1.keepalive', 'X.monkey', 'ADMIN.passwd'):
-        assert not konfidor_config.is_secret(plain), plain
     assert '--diff' not in args and '--diff' in konfidor_config.command(params(), True)
+
+
+def secret_names_table():
+    """tests/data/secret-names.txt of the program's sources, which hold this collection."""
+    folder = os.path.dirname(os.path.abspath(__file__))
+    while os.path.dirname(folder) != folder:
+        table = os.path.join(folder, 'tests', 'data', 'secret-names.txt')
+        if os.path.isfile(table):
+            return table
+        folder = os.path.dirname(folder)
+    raise AssertionError('tests/data/secret-names.txt not found above %s' % __file__)
+
+
+def test_settings_hold_secrets_by_the_programs_rule():
+    operator_names, checked = '', 0
+    with open(secret_names_table()) as table:
+        for line in table:
+            kind, _, rest = line.strip().partition(' ')
+            if not kind or kind.startswith('#'):
+                continue
+            if kind == 'operator':
+                operator_names += ' ' + rest
+                continue
+            assert kind in ('secret', 'plain'), line
+            assert konfidor_config.is_secret(rest, operator_names) == (kind == 'secret'), line
+            checked += 1
+    assert checked > 50
+
+
+def test_values_the_module_never_shows():
+    class Module(object):
+        no_log_values = set()
+        params = dict(settings={'SNMP.rwcommunity': 'c-1', 'SNMP.rwname': 'c-2', 'INFO.name': 'Kotelna',
+                                'INFO.contact': 'c-3', 'ADMIN.pin': True},
+                      secret_settings=['INFO.contact'])
+
+    # By the rule of names and the task's own list, before the program runs.
+    konfidor_config.hide_secret_values(Module)
+    assert Module.no_log_values == {'c-1', 'c-3'}
+    # And what the program's report masks (a sheet's mark), once it ran.
+    konfidor_config.hide_masked_values(Module, [
+        {'setting': 'SNMP.rwname', 'before': '(skryto)', 'after': '(skryto)'},
+        {'setting': 'INFO.name', 'before': 'Sklad', 'after': 'Kotelna'}])
+    assert Module.no_log_values == {'c-1', 'c-2', 'c-3'}
 
 
 def test_a_task_that_sent_the_settings_changed_the_converter():

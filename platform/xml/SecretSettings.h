@@ -13,16 +13,25 @@
 // value. The support file, the recording, the change records and the reports all
 // mask through this one rule.
 //
-// A setting is secret when
-// - its attribute name, split into words (at anything that is not a letter or a
-//   digit, between a small and a capital letter, and between letters and digits),
-//   has a word that is one of the listed names, letter case ignored: "community",
-//   "snmp_community", "wpaPsk", "WPA2PSK", "adminPassword", "apiKey"; not
-//   "keepalive", "monkey" or "passwd";
-// - or the operator named it in KONFIDOR_SECRETS: names separated by commas or
-//   blanks, each a word as above ("passwd", "pin") or one setting
-//   ("SNMP.rwname");
-// - or the sheet marks its binding secret (XMLsecret="True").
+// A name holds a secret when, letter case ignored,
+// - it contains "community", "password", "passwort", "passwd", "passphrase",
+//   "secret" or "heslo" anywhere: "rwcommunity", "SNMPCOMMUNITY", "AdminPaSsWoRd",
+//   "wpa_passphrase", "clientsecret", "hesloAdmin";
+// - a word of it is "psk", "pwd" or "key" (split at anything that is not a letter or
+//   a digit, between a small and a capital letter, between letters and digits, and
+//   before the last capital of a run of capitals that a small letter follows):
+//   "wpaPskValue", "api_key", "keyString";
+// - or a run of its letters written together (split at anything that is not a
+//   letter) starts or ends with "psk" or "pwd", or ends with "key": "wpapsk",
+//   "WPA2PSK", "adminpwd", "apikey", "WEPKEY"; not "monkey", "donkey", "hockey",
+//   "jockey", "turkey", "whiskey" or "hotkey", nor "keepalive" or "keyboard".
+// A setting is secret when its attribute's name is, when the operator named it in
+// KONFIDOR_SECRETS (names separated by commas or blanks, each a word that counts as
+// the listed ones do ("pin", "token") or one setting ("SNMP.rwname")), or when the
+// sheet marks its binding secret (XMLsecret="True"). The text of an element whose
+// name is secret (<password>x</password>) is masked as a value is.
+// tests/data/secret-names.txt holds examples that the Ansible collection's rule is
+// held to as well.
 class SecretSettings {
 public:
     // What a masked value shows instead of the secret.
@@ -30,11 +39,11 @@ public:
     // The environment variable the operator adds names with.
     static constexpr char OperatorVariable[] = "KONFIDOR_SECRETS";
 
-    // The listed names alone.
+    // The rule of names alone.
     SecretSettings();
-    // The listed names and the operator's, from KONFIDOR_SECRETS.
+    // The rule and the operator's names, from KONFIDOR_SECRETS.
     static SecretSettings standard();
-    // The listed names alone, for whoever has no other rule at hand.
+    // The rule alone, for whoever has no other at hand.
     static const SecretSettings& listed();
 
     // `names` as KONFIDOR_SECRETS gives them.
@@ -42,6 +51,8 @@ public:
     // One setting: the attribute of elements of that name.
     void markSetting(const QString& element, const QString& attribute);
 
+    // Whether an attribute's or an element's name holds a secret by the rule above.
+    bool isSecretName(QStringView name) const;
     // `element`: the name of the element that holds the attribute.
     bool isSecret(QStringView element, QStringView attribute) const;
     // A setting named as the change records name it: NODE.attribute, or a deeper
@@ -53,7 +64,8 @@ public:
     QString shown(const QString& setting, const QString& value) const;
 
     // XML text (a configuration, a document sent, a log entry holding one) with the
-    // value of every secret attribute replaced by the mask. Text outside tags stays.
+    // value of every secret attribute, and the text of every element whose name is
+    // secret, replaced by the mask. Other text stays.
     QString maskedXml(const QString& text) const;
     // The same for Windows-1250 bytes.
     QByteArray maskedXml(const QByteArray& text) const;
@@ -72,25 +84,33 @@ public:
         enum class State {
             Text,
             TagStart,
-            TagName,
+            TagName, // from here to AfterEquals: inside a start tag
             InTag,
             AttributeName,
             AfterName,
             AfterEquals,
             Value,
             SecretValue,
+            SecretTextStart, // the text of a secret element, nothing masked yet
+            SecretText,
+            SecretTextStartTag, // a "<" there
+            SecretTextTag,
             Other
+        };
+        struct Position {
+            State state = State::Text;
+            QString element;
+            QString attribute;
+            char quote = 0;
+            bool slash = false; // the start tag's last mark so far is "/"
         };
 
     private:
         const SecretSettings* secrets_;
-        State state_ = State::Text;
-        QString element_;
-        QString attribute_;
-        char quote_ = 0;
+        Position position_;
     };
 
 private:
-    QSet<QString> words_;                        // lower case
+    QSet<QString> words_;                        // the operator's, lower case
     QSet<std::pair<QString, QString>> settings_; // element and attribute, lower case
 };

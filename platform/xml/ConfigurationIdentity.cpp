@@ -1,4 +1,4 @@
-#include "link/ConfigurationIdentity.h"
+#include "platform/xml/ConfigurationIdentity.h"
 
 #include "platform/Variant.h"
 
@@ -9,6 +9,7 @@ ConfigurationIdentity IdentityOf(const IXMLNode& root) {
         const Variant value = node.isNull() ? Variant() : node.attribute(QLatin1String(name));
         return value.isNull() || value.isEmpty() ? QString() : value.toWideText();
     };
-    return {text("DEVICE", "type"), text("DEVICE", "version"), text("DEVICE", "serial"),
+    return {text(DeviceElement, "type"), text(DeviceElement, "version"),
+            text(DeviceElement, "serial"),
             text("INFO", "name")};
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// The element of a device configuration that says what the device is.
+inline constexpr char DeviceElement[] = "DEVICE";
+
 // Who a device configuration says the device is: its DEVICE element's type, version
 // and serial number, and the name its INFO element gives it; empty for what it does
 // not say. Reading it changes nothing (the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/DeviceProtocol.h"
 #include "sheets/SetSetting.h"
 
 #include <QList>
@@ -12,6 +13,8 @@ struct StartOptions {
     // The device's default address, pre-filled in the address field.
     static constexpr const char* DefaultAddress = "192.168.1.254";
     static constexpr const char* DefaultPassword = "ZEFIR";
+    // How long a scan gives each address to connect and then each answer.
+    static constexpr int DefaultScanTimeoutMs = 2000;
 
     enum class Action { Run, ShowHelp, ShowVersion, ForgetDevices };
 
@@ -22,7 +25,7 @@ struct StartOptions {
     QString qtStyle;
     QString address = QString::fromLatin1(DefaultAddress);
     QString password = QString::fromLatin1(DefaultPassword);
-    quint16 port = 9999;
+    quint16 port = DeviceProtocol::DefaultPort;
     // Where the sheet files are looked for; empty: the program's own directory.
     QString sheetDirectory;
     // Where "Set" without a connection saves the configuration; empty: the usual place.
@@ -33,7 +36,7 @@ struct StartOptions {
     // --scan: the addresses, each one's time-out, and the password that reads each
     // converter's identity (empty: the scan only finds them).
     QString scanRange;
-    int scanTimeoutMs = 2000;
+    int scanTimeoutMs = DefaultScanTimeoutMs;
     QString scanPassword;
     // With --check: the device's identity and settings, no sheet built.
     bool info = false;

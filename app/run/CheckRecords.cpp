@@ -1,7 +1,7 @@
-#include "app/CheckRecords.h"
+#include "app/run/CheckRecords.h"
 
 #include "diagnostics/log/LogEntryFormat.h"
-#include "link/SecretSettings.h"
+#include "platform/xml/SecretSettings.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"

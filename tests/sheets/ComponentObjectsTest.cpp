@@ -1,4 +1,4 @@
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 
 #include "ScriptTestRig.h"
 #include "platform/components/Reflection.h"

@@ -1,4 +1,4 @@
-#include "script/ComponentObjects.h"
+#include "sheets/ComponentObjects.h"
 
 #include "platform/components/Reflection.h"
 #include "platform/widgets/Form.h"
