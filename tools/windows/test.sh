@@ -24,8 +24,14 @@ fi
 "$root/tools/bootstrap.sh" >&2 # the Linux build the records are compared with
 konfidor_root=$root
 . "$root/tools/windows/wine-env.sh"
-# One Wine server for the whole run, gone a little after the last program.
-wineserver -p 5 2>/dev/null || true # one may be running already
+# One Wine server for the whole run, with the prefix's own processes (services.exe
+# and the like) started here, apart from CTest: started by the first test program
+# they would hold its output pipe open and CTest would wait for them. The server
+# stays ("-p": the wrapper's own -p0 comes first, so the flag takes no separate
+# number) until the run ends.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 failures=0
 note=()
@@ -46,7 +52,7 @@ records=$build_dir/demo-records
 rm -rf "$records"
 mkdir -p "$records"
 work=$(mktemp -d "${TMPDIR:-/tmp}/konfidor-windows-demo.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
 
 # Starts a simulator (Linux or Windows build) and prints "PORT PID".
 start_simulator() {
@@ -135,7 +141,6 @@ if [ -n "$installer" ]; then
     fi
 fi
 
-wineserver -w
 echo
 printf 'windows: %s\n' "${note[@]}"
 exit $((failures > 0))
