@@ -1,5 +1,6 @@
+#include "TestUserFolders.h"
+
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,12 +13,8 @@ int main(int argc, char** argv) {
     // And the configuration directory, where the recent devices are kept.
     QTemporaryDir userConfig;
     qputenv("XDG_CONFIG_HOME", userConfig.path().toUtf8());
-    // Windows takes the user's folders from the system, not from the environment:
-    // there the tests keep to Qt's folders for tests (a "qttest" folder inside each).
-#ifdef Q_OS_WIN
-    QStandardPaths::setTestModeEnabled(true);
-#endif
     QCoreApplication app(argc, argv);
+    const TestUserFolders userFolders;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

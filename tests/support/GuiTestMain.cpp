@@ -1,7 +1,7 @@
 #include "platform/HeadlessDisplay.h"
+#include "TestUserFolders.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,17 +14,13 @@ int main(int argc, char** argv) {
     // And the configuration directory, where the recent devices are kept.
     QTemporaryDir userConfig;
     qputenv("XDG_CONFIG_HOME", userConfig.path().toUtf8());
-    // Windows takes the user's folders from the system, not from the environment:
-    // there the tests keep to Qt's folders for tests (a "qttest" folder inside each).
-#ifdef Q_OS_WIN
-    QStandardPaths::setTestModeEnabled(true);
-#endif
     // GUI tests never need a display: they run on the offscreen platform unless a
     // developer asks for a real one (for example under xvfb-run to take a look).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     HeadlessDisplay::useSystemFonts();
     QApplication app(argc, argv);
+    const TestUserFolders userFolders;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
