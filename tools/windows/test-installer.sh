@@ -57,14 +57,21 @@ check "an uninstall entry for the user" \
 
 # The installed program, alone: it prints in the console it was started from and
 # its status reaches the caller.
+expected_version="konfidor $(sed -n 's/^project(Konfidor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 version=$(cd "$programs" && wine ./konfidor.exe --version | tr -d '\r')
-check "konfidor.exe --version prints '$version'" test "$version" = "konfidor $(sed -n 's/^project(Konfidor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+check "konfidor.exe --version prints '$version'" test "$version" = "$expected_version"
 # Typed as "konfidor" at a command prompt, the console twin runs (.com before .exe),
-# waits for the program and hands its status on: 3, a check without a device.
-prompt=$(cd "$programs" && wine cmd /v:on /c 'konfidor --check & echo status=!ERRORLEVEL!' 2>&1 | tr -d '\r' || true)
-check "at a command prompt the program says why and its status reaches the prompt" \
-    grep -q 'status=3' <<<"$prompt"
-check "... in the prompt's console" grep -q '^konfidor: --check needs --address' <<<"$prompt"
+# waits for the program and hands its status on: 0 for --version, 3 for a check
+# without a device.
+prompt=$(cd "$programs" && wine cmd /v:on /c \
+    'konfidor --version & echo status=!ERRORLEVEL! & konfidor --check & echo status=!ERRORLEVEL!' \
+    2>&1 | tr -d '\r' || true)
+check "at a command prompt 'konfidor --version' prints in the prompt's console" \
+    grep -qx "$expected_version" <<<"$prompt"
+check "... and its status 0 reaches the prompt" grep -q '^status=0 *$' <<<"$prompt"
+check "at a command prompt a check without a device says why in the prompt's console" \
+    grep -q '^konfidor: --check needs --address' <<<"$prompt"
+check "... and its status 3 reaches the prompt" grep -q '^status=3 *$' <<<"$prompt"
 # The installed sample sheet and configuration, headless, which also leaves the
 # user's data behind (the saved configuration).
 out=$(cd "$profile" && wine "$programs/konfidor.exe" --check \
