@@ -94,6 +94,15 @@ ModeRun modeRun(Mode mode) {
     return {Application::Windows, windowed};
 }
 
+// Output the caller never received (a full disk, a pipe closed early) fails a run
+// that would have passed: automation must not take missing records for a pass.
+int statusWithOutputWritten(int status, Mode mode) {
+    if (mode == Mode::Windowed || (std::fflush(stdout) == 0 && !std::ferror(stdout)))
+        return status;
+    print(stderr, QStringLiteral("konfidor: the output could not be written\n"));
+    return status != 0 ? status : CommandLine::usageStatus(mode);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,11 +117,11 @@ int main(int argc, char** argv) {
     }
     if (options.mode == Mode::Help) {
         print(stdout, options.helpText);
-        return 0;
+        return statusWithOutputWritten(0, options.mode);
     }
     if (options.mode == Mode::Version) {
         print(stdout, QStringLiteral("konfidor %1\n").arg(QStringLiteral(KONFIDOR_VERSION)));
-        return 0;
+        return statusWithOutputWritten(0, options.mode);
     }
     if (options.mode == Mode::Windowed && !options.ignoredOptions.isEmpty())
         print(stderr, QStringLiteral("konfidor: unknown options ignored: %1\n")
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
     const ModeRun mode = modeRun(options.mode);
     const auto app = ProgramSetUp::makeApplication(mode.application, argc, argv, options.qtStyle);
     try {
-        return mode.run(options);
+        return statusWithOutputWritten(mode.run(options), options.mode);
     } catch (const Error& e) {
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
         return CommandLine::usageStatus(options.mode);
