@@ -3,6 +3,7 @@
 #include "app/run/CheckRecords.h"
 #include "app/HeadlessQtMessages.h"
 #include "app/LogFile.h"
+#include "app/ProgramSetUp.h"
 #include "app/session/DeviceSession.h"
 #include "app/session/HeadlessView.h"
 #include "app/session/SupportCollection.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
@@ -47,8 +47,16 @@ void settle() {
 } // namespace
 
 CheckMode::CheckMode(const StartOptions& options)
-    : options_(options), previousDialogs_(OperatorDialogs::install(&dialogs_)),
-      flushLater_(&printer_, [] { std::fflush(stdout); }) {
+    : options_(options), flushLater_(&printer_, [] { std::fflush(stdout); }),
+      dialogsHook_(OperatorDialogs::install, &dialogs_),
+      qtMessagesHook_(HeadlessQtMessages::setSink,
+                      [this](const QString& text) {
+                          print(QStringLiteral("qt: ") + CheckRecords::escaped(text));
+                      }),
+      headlessModalHook_(TCustomForm::setHeadlessModal, [this](TCustomForm& form) {
+          print(QStringLiteral("dialog: modal ") +
+                CheckRecords::escaped(Win1250::toWide(form.Name())));
+      }) {
     dialogs_.setDefaultAnswer(options.answerYes ? DialogAnswer::Yes : DialogAnswer::No);
     dialogs_.setObserver([this](const RecordingDialogs::Record& record) {
         if (record.kind == DialogKind::Error) {
@@ -62,20 +70,10 @@ CheckMode::CheckMode(const StartOptions& options)
         report_.messages.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
-    HeadlessQtMessages::setSink([this](const QString& text) {
-        print(QStringLiteral("qt: ") + CheckRecords::escaped(text));
-    });
-    TCustomForm::setHeadlessModal([this](TCustomForm& form) {
-        print(QStringLiteral("dialog: modal ") +
-              CheckRecords::escaped(Win1250::toWide(form.Name())));
-    });
 }
 
 CheckMode::~CheckMode() {
-    HeadlessQtMessages::setSink({});
     std::fflush(stdout);
-    TCustomForm::setHeadlessModal({});
-    OperatorDialogs::install(previousDialogs_);
 }
 
 namespace {
@@ -98,23 +96,14 @@ private:
 // exists; sheets still build their widgets, on the offscreen platform.
 struct HeadlessProgram {
     HeadlessProgram(const StartOptions& options, CheckView::FailureObserver failures)
-        : previousReporter(EntryGuard::setReporter(errorBoxReporter())),
-          previousQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed()),
-          logFile(options.logFile.isEmpty() ? nullptr
+        : logFile(options.logFile.isEmpty() ? nullptr
                                             : std::make_unique<LogFile>(log, options.logFile)),
-          view(options, std::move(failures)), session(options, log, &scriptOwner, &view) {
-        // A sheet window that closes must not end the run.
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-    }
-    ~HeadlessProgram() {
-        QGuiApplication::setQuitOnLastWindowClosed(previousQuitOnLastWindowClosed);
-        EntryGuard::setReporter(previousReporter);
-    }
+          view(options, std::move(failures)), session(options, log, &scriptOwner, &view) {}
     HeadlessProgram(const HeadlessProgram&) = delete;
     HeadlessProgram& operator=(const HeadlessProgram&) = delete;
 
-    EntryGuard::Reporter previousReporter;
-    bool previousQuitOnLastWindowClosed;
+    // A sheet window that closes must not end the run.
+    ProgramSetUp::WindowsRun windowsRun;
     DiagnosticLog log;
     std::unique_ptr<LogFile> logFile;
     QObject scriptOwner;
@@ -137,8 +126,7 @@ LinkTimings timingsFor(const StartOptions& options) {
 } // namespace
 
 int CheckMode::run() {
-    const LinkTimings previousTimings = LinkTimings::replace(timingsFor(options_));
-    const auto timingsBack = qScopeGuard([&] { LinkTimings::replace(previousTimings); });
+    const ScopedHook timings(LinkTimings::replace, timingsFor(options_));
     // The program is made after the dialogs are installed: the apply code keeps the
     // implementation it was given.
     HeadlessProgram program(options_,
@@ -198,10 +186,9 @@ int CheckMode::run() {
     // Without a sheet, settings given by name still go: straight into the document, as
     // those no widget binds do. A run with nothing to set has nothing to check.
     if (!session.sheets().sheetMatchesDevice() && options_.settings.isEmpty()) {
-        const DeviceIdentity& device = session.sheets().device();
-        const QString text =
-            QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                .arg(Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+        const ConfigurationIdentity& device = session.sheets().device();
+        const QString text = QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
+                                 .arg(device.type, device.version);
         report_.messages.append(text);
         report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
@@ -446,16 +433,17 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         report_.noteFailure(FailureCode::FileUnusable, problem);
         return NoConfiguration;
     }
-    const DeviceIdentity& device = main.sheets().device();
+    const ConfigurationIdentity& device = main.sheets().device();
     const ConfigurationIdentity storedDevice = IdentityOf(stored.documentElement());
+    // Matched as LoadSheet matches a sheet: as 8-bit text.
     const QByteArray type = Win1250::fromWide(storedDevice.type);
     const QByteArray version = Win1250::fromWide(storedDevice.version);
-    if (type != device.DeviceType || version != device.DeviceVersion) {
+    if (type != Win1250::fromWide(device.type) || version != Win1250::fromWide(device.version)) {
         const QString text =
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "
                            "%5. Nic nebylo odesláno.")
                 .arg(options_.restoreFile, Win1250::toWide(type), Win1250::toWide(version),
-                     Win1250::toWide(device.DeviceType), Win1250::toWide(device.DeviceVersion));
+                     device.type, device.version);
         OperatorDialogs::current().showError(text);
         report_.noteFailure(FailureCode::FileUnusable, text);
         main.Disconnect();

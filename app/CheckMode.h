@@ -4,6 +4,7 @@
 #include "app/run/StartOptions.h"
 #include "diagnostics/log/CoalescedCall.h"
 #include "link/LinkHost.h"
+#include "platform/ScopedHook.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "sheets/ApplyOutcome.h"
 
@@ -74,7 +75,6 @@ private:
 
     const StartOptions& options_;
     RecordingDialogs dialogs_;
-    OperatorDialogs* previousDialogs_;
     bool failed_ = false;
     // What the support file is made of, while the run lasts.
     DeviceSession* session_ = nullptr;
@@ -107,4 +107,9 @@ private:
     // device flooding the link gives thousands of records per read.
     QObject printer_;
     CoalescedCall flushLater_;
+    // For as long as the run lasts: the dialogs answered and recorded, Qt's messages
+    // and every modal show printed as records. Last, so that they go first.
+    ScopedHook dialogsHook_;
+    ScopedHook qtMessagesHook_;
+    ScopedHook headlessModalHook_;
 };

@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "app/CheckMode.h"
+#include "app/LintMode.h"
 #include "app/PasswordSource.h"
+#include "app/PreviewMode.h"
+#include "app/ScanMode.h"
 #include "link/AddressRange.h"
 #include "link/DeviceScan.h"
 #include "platform/Error.h"
@@ -9,6 +13,8 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,16 +22,29 @@ namespace CommandLine {
 
 namespace {
 
-// What the program does with a command line: the mode decides which options it
-// can use. Every option says which modes take it; an option set outside them is
-// refused, so that nobody takes an option that did nothing for one that worked.
-enum Mode : unsigned {
-    Window = 1,
-    Check = 2,
-    Lint = 4,
-    Preview = 8,
-    Scan = 16,
-    Connecting = Window | Check
+using Mode = StartOptions::Mode;
+
+// What the program does with a command line: the mode decides which options it can
+// use. Every option says which modes take it, as a set of bits; an option set outside
+// them is refused, so that nobody takes an option that did nothing for one that worked.
+constexpr unsigned bitOf(Mode mode) {
+    return 1u << unsigned(mode);
+}
+constexpr unsigned Window = bitOf(Mode::Windowed);
+constexpr unsigned Check = bitOf(Mode::Check);
+constexpr unsigned Lint = bitOf(Mode::Lint);
+constexpr unsigned Preview = bitOf(Mode::Preview);
+constexpr unsigned Scan = bitOf(Mode::Scan);
+constexpr unsigned Connecting = Window | Check;
+
+// The windowed program's status for a command line it cannot use, or a start that failed.
+constexpr int WindowedUsage = 1;
+
+// An option that selects a mode of its own: the mode, and the status of a run of it
+// that did nothing (a command line it cannot use, a failure before it started).
+struct Selects {
+    Mode mode;
+    int usageStatus;
 };
 
 struct KnownOption {
@@ -33,10 +52,9 @@ struct KnownOption {
     const char* valueName; // none: a switch
     const char* help;
     unsigned modes;
+    std::optional<Selects> selects = std::nullopt;
 };
 
-// Every option of the program, its value, its help text (and so the manual page) and
-// the modes it belongs to. The one list: parsing, --help and the refusals come from it.
 // An option's help with the defaults and limits filled in from where they are defined.
 QString helpOf(const KnownOption& known) {
     return QString::fromUtf8(known.help)
@@ -47,6 +65,9 @@ QString helpOf(const KnownOption& known) {
                  QString::number(StartOptions::DefaultScanTimeoutMs / 1000.0));
 }
 
+// Every option of the program, its value, its help text (and so the manual page) and
+// the modes it belongs to; the option that selects a mode is that mode's row. The one
+// list: parsing, --help, the refusals and their exit statuses come from it.
 const KnownOption Options[] = {
     {"debug", nullptr, "Show the diagnostics window whenever the main window is shown.",
      Window | Check},
@@ -62,7 +83,8 @@ const KnownOption Options[] = {
     {"port", "port", "TCP port of the device (default {port}).", Connecting | Scan},
     {"sheets", "dir", "Look for sheet files in this directory only.", Connecting},
     {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
-    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check},
+    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check,
+     Selects{Mode::Check, CheckMode::NoConfiguration}},
     {"run", "text", "With --check: run this script text (repeatable).", Check},
     {"fire", "name.event", "With --check: fire the event of a sheet widget (repeatable).", Check},
     {"answer", "yes|no", "With --check: the answer to every question, yes or no (default no).",
@@ -103,7 +125,7 @@ const KnownOption Options[] = {
      "Find the converters on these IPv4 addresses (10.0.0.0/24, 10.0.0.10-10.0.0.60, or a "
      "list; at most {maxAddresses}), {parallel} at a time; with a password read each one's identity. Sends "
      "nothing without a password and never changes anything.",
-     Scan},
+     Scan, Selects{Mode::Scan, ScanMode::Usage}},
     {"timeout", "seconds",
      "With --scan: how long each address has to connect, and then to give each answer, "
      "counted from the question (0.1 to 60, default {scanTimeout}). With --check: how long the device has "
@@ -132,7 +154,7 @@ const KnownOption Options[] = {
      "Check the sheet files given as arguments, print each finding as FILE:LINE:COLUMN: "
      "error|warning|note: TEXT and exit (0 none or notes only, 1 warnings, 2 errors, 3 a command "
      "line it cannot use).",
-     Lint},
+     Lint, Selects{Mode::Lint, LintMode::Usage}},
     {"device", "file",
      "With --lint: check the bindings against this device configuration (repeatable). With "
      "--preview: build the sheet against it.",
@@ -141,7 +163,7 @@ const KnownOption Options[] = {
      "Build this sheet file as the offline mode does and again on every save of it or of "
      "--device, with the linter's findings beside it; \"Set\" shows what it would send and "
      "sends nothing. Never connects to a device.",
-     Preview},
+     Preview, Selects{Mode::Preview, PreviewMode::Usage}},
     {"lint-format", "format", "With --lint: text (default) or json.", Lint},
     {"lint-notes", "yes|no",
      "With --lint: yes (default) or no, whether to report notes: designer properties without "
@@ -149,20 +171,48 @@ const KnownOption Options[] = {
      Lint},
 };
 
+// The options that select a mode of their own, in the order of the modes.
+std::vector<const KnownOption*> modeOptions() {
+    std::vector<const KnownOption*> rows;
+    for (const KnownOption& known : Options) {
+        if (known.selects)
+            rows.push_back(&known);
+    }
+    std::sort(rows.begin(), rows.end(), [](const KnownOption* a, const KnownOption* b) {
+        return a->selects->mode < b->selects->mode;
+    });
+    return rows;
+}
+
+QString dashed(const KnownOption& known) {
+    return QStringLiteral("--") + QLatin1String(known.name);
+}
+
 // Where an option works, for the refusal's text.
 QString modesText(unsigned modes) {
     QStringList where;
     if (modes & Window)
         where << QStringLiteral("in the windowed program");
-    if (modes & Check)
-        where << QStringLiteral("with --check");
-    if (modes & Lint)
-        where << QStringLiteral("with --lint");
-    if (modes & Preview)
-        where << QStringLiteral("with --preview");
-    if (modes & Scan)
-        where << QStringLiteral("with --scan");
+    for (const KnownOption* row : modeOptions()) {
+        if (modes & bitOf(row->selects->mode))
+            where << QStringLiteral("with ") + dashed(*row);
+    }
     return where.join(QStringLiteral(" or "));
+}
+
+// The mode a command line asks for, read from the arguments as they were given: the
+// parser may have refused them. A switch counts as written, an option with a value
+// also as --NAME=VALUE.
+std::optional<Selects> askedMode(const QStringList& arguments) {
+    for (const KnownOption* row : modeOptions()) {
+        const QString option = dashed(*row);
+        for (const QString& argument : arguments) {
+            if (argument == option ||
+                (row->valueName && argument.startsWith(option + u'=')))
+                return row->selects;
+        }
+    }
+    return std::nullopt;
 }
 
 // The --run and --fire values in the order they were given, which the parser does
@@ -252,10 +302,32 @@ struct Parser {
 // The options set outside the modes they belong to are refused.
 void refuseOutOfMode(const Parser& parsed, Mode mode) {
     for (const KnownOption& known : Options) {
-        if (!(known.modes & mode) && parsed.isSet(known.name))
+        if (!(known.modes & bitOf(mode)) && parsed.isSet(known.name))
             throw Error(QStringLiteral("--%1 works only %2")
                             .arg(QLatin1String(known.name), modesText(known.modes)));
     }
+}
+
+// The mode the command line selects; two at once are refused, the later one (in the
+// order of the modes) naming those before it.
+Mode selectedMode(const Parser& parsed) {
+    std::optional<Mode> selected;
+    QStringList earlier;
+    for (const KnownOption* row : modeOptions()) {
+        if (parsed.isSet(row->name)) {
+            if (selected && earlier.size() == 1)
+                throw Error(QStringLiteral("%1 and %2 exclude each other")
+                                .arg(earlier.first(), dashed(*row)));
+            if (selected)
+                throw Error(QStringLiteral("%1 excludes %2 and %3")
+                                .arg(dashed(*row), earlier.mid(0, earlier.size() - 1).join(
+                                                       QStringLiteral(", ")),
+                                     earlier.last()));
+            selected = row->selects->mode;
+        }
+        earlier << dashed(*row);
+    }
+    return selected.value_or(Mode::Windowed);
 }
 
 // Options whose value says what kind of run this is. Empty (a script's unset
@@ -386,7 +458,9 @@ int qtOptionLength(const QStringList& arguments, qsizetype index) {
     return 0;
 }
 
-StartOptions parse(const QStringList& arguments) {
+namespace {
+
+StartOptions parseArguments(const QStringList& arguments) {
     StartOptions options;
     QStringList forParser;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -421,7 +495,7 @@ StartOptions parse(const QStringList& arguments) {
             throw Error(parsed.parser.errorText());
     }
     if (parsed.parser.isSet(parsed.help)) {
-        options.action = StartOptions::Action::ShowHelp;
+        options.mode = Mode::Help;
         // The parser runs before the application object exists, so it names the
         // program itself.
         options.helpText = parsed.parser.helpText().replace(
@@ -431,27 +505,13 @@ StartOptions parse(const QStringList& arguments) {
         return options;
     }
     if (parsed.parser.isSet(parsed.version)) {
-        options.action = StartOptions::Action::ShowVersion;
+        options.mode = Mode::Version;
         return options;
     }
 
-    options.lint = parsed.isSet("lint");
-    options.check = parsed.isSet("check");
-    const bool preview = parsed.isSet("preview");
-    if (options.lint && options.check)
-        throw Error(QStringLiteral("--check and --lint exclude each other"));
-    if (preview && (options.lint || options.check))
-        throw Error(QStringLiteral("--preview excludes --check and --lint"));
-    const bool scan = parsed.isSet("scan");
-    if (scan && (options.lint || options.check || preview))
-        throw Error(QStringLiteral("--scan excludes --check, --lint and --preview"));
-    const Mode mode = options.lint    ? Lint
-                      : options.check ? Check
-                      : preview       ? Preview
-                      : scan          ? Scan
-                                      : Window;
+    const Mode mode = selectedMode(parsed);
     // Automation must not take a mistyped option for one that did nothing.
-    if (mode != Window && !options.ignoredOptions.isEmpty())
+    if (mode != Mode::Windowed && !options.ignoredOptions.isEmpty())
         throw Error(QStringLiteral("unknown options: %1")
                         .arg(options.ignoredOptions.join(QStringLiteral(", "))));
     refuseOutOfMode(parsed, mode);
@@ -473,11 +533,12 @@ StartOptions parse(const QStringList& arguments) {
     options.recordFile = parsed.value("record");
     options.saveFile = parsed.value("save");
     options.historyDirectory = parsed.value("history");
+    options.mode = mode;
     if (parsed.isSet("forget-devices"))
-        options.action = StartOptions::Action::ForgetDevices;
-    if (mode == Lint)
+        options.mode = Mode::ForgetDevices;
+    if (mode == Mode::Lint)
         readLint(parsed, options);
-    if (mode == Scan) {
+    if (mode == Mode::Scan) {
         options.scanRange = parsed.value("scan");
         options.json = parsed.isSet("json");
         if (parsed.isSet("timeout"))
@@ -487,16 +548,35 @@ StartOptions parse(const QStringList& arguments) {
         if (passwordGiven)
             options.scanPassword = options.password;
     }
-    if (mode == Preview) {
+    if (mode == Mode::Preview) {
         options.previewFile = parsed.value("preview");
         const QStringList devices = parsed.values("device");
         if (devices.size() > 1)
             throw Error(QStringLiteral("--preview takes one --device"));
         options.previewDevice = devices.value(0);
     }
-    if (mode == Check)
+    if (mode == Mode::Check)
         readCheck(parsed, forParser, options);
     return options;
+}
+
+} // namespace
+
+StartOptions parse(const QStringList& arguments) {
+    try {
+        return parseArguments(arguments);
+    } catch (const Error& e) {
+        const std::optional<Selects> asked = askedMode(arguments);
+        throw UsageError(e.message(), asked ? asked->usageStatus : WindowedUsage);
+    }
+}
+
+int usageStatus(StartOptions::Mode mode) {
+    for (const KnownOption* row : modeOptions()) {
+        if (row->selects->mode == mode)
+            return row->selects->usageStatus;
+    }
+    return WindowedUsage;
 }
 
 } // namespace CommandLine

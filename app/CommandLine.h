@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run/StartOptions.h"
+#include "platform/Error.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,9 +18,26 @@ bool isDebugSwitch(const QString& parameter);
 // for an argument that is none. Raises Error for one that needs a value and has none.
 int qtOptionLength(const QStringList& arguments, qsizetype index);
 
+// A command line the program cannot use: the message, and the exit status of the mode
+// the command line asked for, so that automation tells a wrong command line from a
+// device that failed or from a sheet with warnings.
+class UsageError : public Error {
+public:
+    UsageError(const QString& message, int status) : Error(message), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
 // Reads the program's arguments (the program name first). The switch forms above are
 // taken out before the option parser sees them, as the parser would take "-/debug" for
-// an option; so are Qt's own options, which it would read as bundled letters. Raises Error for a missing or invalid option value.
+// an option; so are Qt's own options, which it would read as bundled letters. Raises
+// UsageError for a missing or invalid option value.
 StartOptions parse(const QStringList& arguments);
+
+// The status a run of `mode` ends with when it did nothing: a command line it cannot
+// use, or a failure before it could start.
+int usageStatus(StartOptions::Mode mode);
 
 } // namespace CommandLine

@@ -45,13 +45,14 @@ void install() {
     qInstallMessageHandler(handle);
 }
 
-void setSink(std::function<void(const QString& text)> newSink) {
-    sink() = std::move(newSink);
+Sink setSink(Sink newSink) {
+    Sink previous = std::exchange(sink(), std::move(newSink));
     if (!sink())
-        return;
+        return previous;
     const QStringList messages = std::exchange(waiting(), {});
     for (const QString& text : messages)
         sink()(text);
+    return previous;
 }
 
 } // namespace HeadlessQtMessages

@@ -12,7 +12,8 @@ namespace HeadlessQtMessages {
 
 // Installs the handler; before the application object, which speaks first.
 void install();
-// `sink` empty: messages wait again.
-void setSink(std::function<void(const QString& text)> sink);
+// `sink` empty: messages wait again. Returns the sink it replaced.
+using Sink = std::function<void(const QString& text)>;
+Sink setSink(Sink sink);
 
 } // namespace HeadlessQtMessages

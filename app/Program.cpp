@@ -12,19 +12,15 @@
 #include "link/DeviceAddress.h"
 #include "link/DeviceLink.h"
 #include "platform/Error.h"
-#include "platform/dialogs/OperatorDialogs.h"
+#include "platform/EntryGuard.h"
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/Form.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 
 Program::Program(const StartOptions& options)
-    : previousReporter_(EntryGuard::setReporter(errorBoxReporter())),
-      // With the main window hidden, closing a sheet window must not end the program.
-      previousQuitOnLastWindowClosed_(QGuiApplication::quitOnLastWindowClosed()),
-      // The file hears the log from its first entry on.
+    : // The file hears the log from its first entry on.
       logFile_(options.logFile.isEmpty() ? nullptr
                                          : std::make_unique<LogFile>(log_, options.logFile)),
       session_(std::make_unique<DeviceSession>(options, log_, this)),
@@ -35,7 +31,6 @@ Program::Program(const StartOptions& options)
                                                        [this] { fMain_->Action1Execute(); })),
       editorShortcut_(std::make_unique<ProgramShortcut>(*fMain_, Qt::Key_E,
                                                         [this] { fMain_->openSettingsEditor(); })) {
-    QGuiApplication::setQuitOnLastWindowClosed(false);
     // Support opens the diagnostics window over a sheet shown modally, and reads it there.
     TCustomForm::keepUsableDuringModalShows(fDebug_.get());
     session_->setView(fMain_.get());
@@ -84,6 +79,4 @@ Program::~Program() {
     editorShortcut_.reset();
     session_.reset();
     fMain_.reset();
-    QGuiApplication::setQuitOnLastWindowClosed(previousQuitOnLastWindowClosed_);
-    EntryGuard::setReporter(previousReporter_);
 }

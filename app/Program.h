@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ProgramSetUp.h"
 #include "app/run/StartOptions.h"
 #include "diagnostics/log/DiagnosticLog.h"
-#include "platform/EntryGuard.h"
 
 #include <QObject>
 #include <memory>
@@ -46,8 +46,8 @@ private:
     void rememberDevice(const QString& typed);
 
 private:
-    EntryGuard::Reporter previousReporter_;
-    bool previousQuitOnLastWindowClosed_;
+    // With the main window hidden, closing a sheet window must not end the program.
+    ProgramSetUp::WindowsRun windowsRun_;
     DiagnosticLog log_;
     std::unique_ptr<LogFile> logFile_;
     std::unique_ptr<DeviceSession> session_;

@@ -10,6 +10,9 @@
 // too. Needs no display; progress goes to standard error when that is a terminal.
 namespace ScanMode {
 
+// A command line or an address range the scan cannot use: nothing was scanned.
+constexpr int Usage = 3;
+
 int run(const StartOptions& options);
 
 } // namespace ScanMode

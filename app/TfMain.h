@@ -21,6 +21,11 @@ class TfWaitDialog;
 // The main window: the connection window the operator types the device's address
 // and password into. It is the device session's view on the screen; the session
 // holds the connection itself.
+//
+// The written names keep their spelling: the handlers (FormShow, FormClose,
+// bConnectClick, bCloseClick, Button3Click, Action1Execute, CancelConnect), the
+// controls (Button3, Panel1, bConnect, eAddress, …) and SetControlsEnabled. The rest
+// are camelCase.
 class TfMain : public TForm, public SessionView {
     Q_OBJECT
 public:

@@ -13,6 +13,9 @@ class TLabel;
 // title-bar buttons: the operator leaves it only through "Zrušit". Below its
 // message it shows the address it connects to and the seconds passed, updated
 // once a second while it is shown, and not at all while it is hidden.
+//
+// The written names keep their spelling (Label1, Button1, Button1Click); the rest
+// are camelCase.
 class TfWaitDialog : public TForm {
     Q_OBJECT
 public:

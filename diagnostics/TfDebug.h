@@ -29,6 +29,10 @@ class TXMLDocument;
 // the device and sheet documents as trees, and the settings "Set" would change. It only shows what
 // the DiagnosticLog holds, so logging works the same whether the window is open, closed or never
 // shown. Closing it only hides it.
+//
+// The written names keep their spelling: the controls (PageControl1, LogListBox, Memo1,
+// lbScriptFunctions, VSTDeviceXML, …), LogListBoxClick and ShowDeviceXML, with
+// ShowSheetXML spelt as its twin. The rest are camelCase.
 class TfDebug : public QWidget {
     Q_OBJECT
 public:

@@ -28,6 +28,7 @@ private:
 ClientSocket::ClientSocket(QObject* owner) : QObject(owner), socket_(new QTcpSocket(this)) {
     // The link talks to the device directly, never through a proxy from the environment.
     socket_->setProxy(QNetworkProxy::NoProxy);
+    socket_->setReadBufferSize(HeldBytesLimit);
     connectTimeout_.setSingleShot(true);
     connect(&connectTimeout_, &QTimer::timeout, this, &ClientSocket::connectTimedOut);
 
@@ -39,11 +40,13 @@ ClientSocket::ClientSocket(QObject* owner) : QObject(owner), socket_(new QTcpSoc
         connected_ = true;
         queue(EventKind::Connect);
     });
-    connect(socket_, &QTcpSocket::readyRead, this, [this] {
-        received_ += socket_->readAll();
-        queueRead();
+    connect(socket_, &QTcpSocket::readyRead, this,
+            [this] { takeFromQt(HeldBytesLimit - received_.size()); });
+    // What Qt still holds (at most its buffer's size) is read before the disconnection.
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        takeFromQt(socket_->bytesAvailable());
+        queue(EventKind::Disconnect);
     });
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { queue(EventKind::Disconnect); });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError)
             return; // the disconnected signal that follows reports it
@@ -162,7 +165,19 @@ void ClientSocket::release() {
 }
 
 QByteArray ClientSocket::receiveText() {
-    return std::exchange(received_, QByteArray());
+    QByteArray taken = std::exchange(received_, QByteArray());
+    // Qt stops reading from the system while its buffer is full; taking from it
+    // lets the device go on sending.
+    if (!released_ && socket_->bytesAvailable() > 0)
+        takeFromQt(HeldBytesLimit);
+    return taken;
+}
+
+void ClientSocket::takeFromQt(qint64 limit) {
+    if (limit > 0)
+        received_ += socket_->read(limit);
+    if (!received_.isEmpty())
+        queueRead();
 }
 
 void ClientSocket::readAgainSoon() {

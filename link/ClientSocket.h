@@ -33,6 +33,9 @@ class QTcpSocket;
 //   frees itself once no handler of its own is running any more; until then sends
 //   are dropped.
 // - The attempt gives up after the socket's own connect time-out with code 10060.
+// - At most HeldBytesLimit bytes wait to be taken, and as many in Qt's buffer: a
+//   device that sends faster than the program takes is held back by TCP, however
+//   often the system reports new data before a read handler runs.
 // Errors raised by handlers of events that Qt caused go to the application's error
 // reporter (EntryGuard).
 class ClientSocket : public QObject {
@@ -41,6 +44,8 @@ class ClientSocket : public QObject {
 public:
     using Event = std::function<void(ClientSocket& socket)>;
     using ErrorEvent = std::function<void(ClientSocket& socket, int& errorCode)>;
+
+    static constexpr qsizetype HeldBytesLimit = qsizetype(1) << 20;
 
     explicit ClientSocket(QObject* owner = nullptr);
     ~ClientSocket() override;
@@ -97,6 +102,7 @@ private:
     void stopListeningToQt();
     void queue(EventKind kind, int errorCode = 0);
     void queueRead();
+    void takeFromQt(qint64 limit);
     void postDelivery();
     void deliverNext();
     void deliver(const QueuedEvent& event);

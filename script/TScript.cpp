@@ -6,6 +6,7 @@
 #include "script/ScriptHost.h"
 
 #include <QScopeGuard>
+#include <mutex>
 #include <utility>
 
 namespace {

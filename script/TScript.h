@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OneThreadLock.h"
 #include "script/TSMethod.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QObject>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -133,9 +133,10 @@ private:
     ScriptHost& host_;
     ScriptObjects& objects_;
     std::vector<std::unique_ptr<TSMethod>> functions_;
-    // Guards each append to the store and to the diagnostics list. Only the GUI
-    // thread takes it, possibly again from a script run inside a nested loop.
-    std::recursive_mutex FunctionLock;
+    // Held while a definition is appended to the store and to the diagnostics list.
+    // Nothing else takes it, and nothing an append calls runs a script, so it is
+    // never taken twice; no other thread ever runs scripts (see OneThreadLock).
+    OneThreadLock FunctionLock;
     bool enabled_ = true;
     int callDepth_ = 0;
     qint64 stepBudget_ = MaxStepsPerRun;

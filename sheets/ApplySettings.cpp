@@ -9,6 +9,7 @@
 #include "platform/files/PrivateFolder.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/xml/TXMLDocument.h"
+#include "sheets/BoundValue.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/TComboBoxObject.h"
@@ -37,20 +38,6 @@ const QString WrongPasswordText = QStringLiteral("Špatné heslo!");
 const QString NotConfirmedText =
     QStringLiteral("Zařízení nepotvrdilo správné nastavení. Zkuste akci opakovat, nebo se znovu "
                    "připojit!");
-
-// The value a bound widget gives back: its property preferring text, or for a
-// combo box the value of its selected entry's item.
-Variant BoundValue(TControl& control, const QByteArray& propertyName) {
-    Variant value = GetPropValue(&control, propertyName, true);
-    if (const auto* combo = qobject_cast<const TComboBox*>(&control)) {
-        const int index = combo->ItemIndex();
-        if (index < 0 || index >= combo->ItemCount())
-            throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
-        if (const auto* item = qobject_cast<const TComboBoxObject*>(combo->ItemObject(index)))
-            value = Variant::fromText(item->GetValue());
-    }
-    return value;
-}
 
 // Asks whether to log in again after the device took the settings.
 void AskToReconnect(ApplyEnvironment& environment, const QString& text) {
@@ -147,7 +134,7 @@ std::optional<BoundWrite> BoundSettingWrite(const TSheetComponent& entry) {
     if (!control->Enabled())
         return std::nullopt;
     const XMLPathParts path = SplitXMLPath(binding.toText());
-    return BoundWrite{path, BoundValue(*control, path.PropertyName).toWideText()};
+    return BoundWrite{path, BoundValue::ofWidget(*control, path.PropertyName).toWideText()};
 }
 
 void ForEachBoundWrite(const SheetContext& context, const BoundWriteVisitor& visit) {

@@ -1,8 +1,8 @@
 #include "sheets/LoadSheet.h"
 
-#include "platform/xml/ConfigurationIdentity.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/Win1250.h"
+#include "platform/xml/ConfigurationIdentity.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
 #include "sheets/SheetContext.h"
@@ -42,7 +42,7 @@ void BuildSheet(const SheetContext& context, const IXMLNode& root) {
 
 } // namespace
 
-void LoadSheet(const SheetContext& context, DeviceIdentity& device) {
+void LoadSheet(const SheetContext& context, ConfigurationIdentity& device) {
     context.SheetComponents.Clear();
     if (context.XML_Device.isEmpty()) {
         context.Log.LogInfo("Nepodarilo se nacist a rozparsovat soubor 'x.xm'");
@@ -52,10 +52,17 @@ void LoadSheet(const SheetContext& context, DeviceIdentity& device) {
         context.ShowDeviceXML(context.XML_Device);
     context.Log.LogInfo("Soubor 'x.xm' byl uspesne nacten a rozparsovan.");
 
-    const IXMLNode deviceElement =
-        context.XML_Device.documentElement().childNodes().findOrCreate(QLatin1String(DeviceElement));
-    device.DeviceVersion = AttributeText(deviceElement, "version");
-    device.DeviceType = AttributeText(deviceElement, "type");
+    const IXMLNode root = context.XML_Device.documentElement();
+    const IXMLNode deviceElement = root.childNodes().findOrCreate(QLatin1String(DeviceElement));
+    // 8-bit text, compared byte for byte with each sheet's. A missing one raises; the
+    // version is read first and stays read.
+    const QByteArray DeviceVersion = AttributeText(deviceElement, "version");
+    device.version = Win1250::toWide(DeviceVersion);
+    const QByteArray DeviceType = AttributeText(deviceElement, "type");
+    device.type = Win1250::toWide(DeviceType);
+    const ConfigurationIdentity said = IdentityOf(root);
+    device.serial = said.serial;
+    device.name = said.name;
 
     const QFileInfoList files = context.SheetFile.isEmpty()
                                     ? SheetDirectories::firstCandidates(context.SheetDirectories)
@@ -63,15 +70,14 @@ void LoadSheet(const SheetContext& context, DeviceIdentity& device) {
     for (const QFileInfo& file : files) {
         const QByteArray fileName = Win1250::fromWide(file.fileName());
         context.XML_Sheet.loadFromFile(file.filePath());
-        const IXMLNode root = context.XML_Sheet.documentElement();
-        const QByteArray type = AttributeText(root, "type");
-        const QByteArray version = AttributeText(root, "version");
-        if (!context.XML_Sheet.isEmpty() && type == device.DeviceType &&
-            version == device.DeviceVersion) {
+        const IXMLNode sheetRoot = context.XML_Sheet.documentElement();
+        const QByteArray type = AttributeText(sheetRoot, "type");
+        const QByteArray version = AttributeText(sheetRoot, "version");
+        if (!context.XML_Sheet.isEmpty() && type == DeviceType && version == DeviceVersion) {
             context.Log.LogInfo("Nalezen soubor '" + fileName + "' pro konfiguraci zarizeni");
             if (context.ShowSheetXML)
                 context.ShowSheetXML(context.XML_Sheet);
-            BuildSheet(context, root);
+            BuildSheet(context, sheetRoot);
             return;
         }
         context.Log.LogInfo("Soubor '" + fileName + "' neodpovida typu nebo verzi zarizeni.");

@@ -6,12 +6,12 @@
 #include "platform/components/Component.h"
 #include "platform/components/Reflection.h"
 #include "platform/files/BoundedFile.h"
-#include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Control.h"
 #include "platform/xml/IXMLNode.h"
 #include "platform/xml/SecretSettings.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
+#include "sheets/BoundValue.h"
 #include "sheets/SettingChanges.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetGrammar.h"
@@ -208,7 +208,7 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     // entry of that value, or a spin edit that keeps its limits, refuses it.
     bool taken = false;
     try {
-        const Variant given = BoundPropertyValue(bound.control, value);
+        const Variant given = BoundValue::forProperty(bound.control, value);
         SetPropValue(bound.control, bound.property, given);
         taken = given.isEqual(GetPropValue(bound.control, bound.property, false));
         const std::optional<BoundWrite> write = BoundSettingWrite(bound.entry);
@@ -221,10 +221,7 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
             QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu \"%3\".")
                 .arg(request.setting, widget, secrets.shown(request.setting, request.value)) +
             NothingSent);
-    // The operator's choice from a list is what fires a combo box's events; an
-    // edit's text fires its change event as it is assigned.
-    if (auto* combo = qobject_cast<TCustomCombo*>(bound.control.data()))
-        combo->ChooseAsOperator(combo->ItemIndex());
+    BoundValue::announceAsOperatorEdit(*bound.control);
 }
 
 void RequireSendableValues(const std::vector<SettingChange>& changes,

@@ -3,6 +3,7 @@
 #include "platform/components/Component.h"
 
 #include <algorithm>
+#include <mutex>
 
 SheetRegistry::SheetRegistry(QObject* parent) : QObject(parent) {}
 

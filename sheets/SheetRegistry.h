@@ -1,20 +1,23 @@
 #pragma once
 
+#include "platform/OneThreadLock.h"
 #include "sheets/TSheetComponent.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <mutex>
 #include <vector>
 
 // The registry of the widgets built from the current sheet, in registration
 // order (document order, parents before their descendants). Scripts reach the
 // widgets by name through it, and the apply operation walks it.
 //
-// SheetLock guards every operation. It is re-entrant because freeing a widget
-// or touching a property can run a script that calls back into the registry on
-// the same thread.
+// SheetLock is held by every operation and by "Set" while it writes the bound
+// values back. It is taken again while held, on the same thread: freeing a widget
+// drops its entries (Forget), and reading a property can run a script that calls
+// back into the registry. No other thread ever touches the registry, so it is a
+// OneThreadLock: every walk survives such a return by itself (Entries gives a
+// copy; DestroySheetComponents takes the last entry afresh each round).
 //
 // A widget freed by any path (a script's "Destroy" of its form, its owner being
 // freed, plain deletion) leaves the registry at once, so no entry ever refers to
@@ -22,7 +25,7 @@
 class SheetRegistry : public QObject {
     Q_OBJECT
 public:
-    using Lock = std::recursive_mutex;
+    using Lock = OneThreadLock;
 
     explicit SheetRegistry(QObject* parent = nullptr);
 

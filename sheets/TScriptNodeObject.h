@@ -11,7 +11,7 @@
 struct SheetContext;
 
 // The builder object of one sheet element: it turns the element and everything
-// below it into live widgets. Construction runs in ten fixed steps: class
+// below it into live widgets. Construction runs in fixed steps: class
 // lookup, creation, registration, the "Vytvoren prvek" line, placement in the
 // enclosing widget, the children (combo-box entries or child widgets), the
 // attributes, and last the page assignment of a tab sheet.

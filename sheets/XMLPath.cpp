@@ -4,11 +4,10 @@
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
-#include "platform/widgets/ComboBox.h"
 #include "platform/xml/TXMLDocument.h"
+#include "sheets/BoundValue.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetLogColours.h"
-#include "sheets/TComboBoxObject.h"
 #include "sheets/TScriptNodeObject.h"
 
 XMLPathParts SplitXMLPath(const QByteArray& text) {
@@ -36,30 +35,6 @@ bool IsElementName(const QString& name) {
     return true;
 }
 
-namespace {
-
-// The value a combo box is loaded with: the index of the first entry whose item
-// value equals the device value, -1 when none does, or the device value itself
-// when the list is empty.
-Variant ComboBoxIndexOf(const TComboBox& combo, const Variant& deviceValue) {
-    Variant value = deviceValue;
-    for (int index = 0; index < combo.ItemCount(); ++index) {
-        const auto* item = qobject_cast<const TComboBoxObject*>(combo.ItemObject(index));
-        if (item && Variant::fromTextForXml(item->GetValue()).isEqual(deviceValue))
-            return Variant::fromInt(index);
-        value = Variant::fromInt(-1);
-    }
-    return value;
-}
-
-} // namespace
-
-Variant BoundPropertyValue(const TComponent* widget, const Variant& deviceValue) {
-    if (const auto* combo = qobject_cast<const TComboBox*>(widget))
-        return ComboBoxIndexOf(*combo, deviceValue);
-    return deviceValue;
-}
-
 IXMLNode DeviceSetting(TXMLDocument& device, const QByteArray& nodeName) {
     const QString name = Win1250::toWide(nodeName);
     if (!IsElementName(name))
@@ -75,7 +50,7 @@ void LoadXMLPathValue(const SheetContext& context, const TScriptNodeObject& buil
     const IXMLNode setting = DeviceSetting(context.XML_Device, path.NodeName);
     const Variant deviceValue = setting.attribute(Win1250::toWide(path.AttributeName));
 
-    const Variant value = BoundPropertyValue(widget, deviceValue);
+    const Variant value = BoundValue::forProperty(widget, deviceValue);
     try {
         SetPropValue(widget, path.PropertyName, value);
     } catch (const Error&) {

@@ -4,9 +4,7 @@
 
 #include <QByteArray>
 
-class TComponent;
 class TScriptNodeObject;
-class Variant;
 class TXMLDocument;
 struct SheetContext;
 
@@ -30,11 +28,6 @@ bool IsElementName(const QString& name);
 // new empty element when there is none. Raises for a name that is not a valid
 // element name (empty, for one), so that no malformed element is ever added.
 IXMLNode DeviceSetting(TXMLDocument& device, const QByteArray& nodeName);
-
-// What a widget's bound property is given for a device value as loading gives it:
-// the value itself, or for a combo box the index of the first entry whose item value
-// equals it (-1 for none). Raises for an entry whose item has no value.
-Variant BoundPropertyValue(const TComponent* widget, const Variant& deviceValue);
 
 // Loads the widget's bound property from the device document while its element
 // is built, and logs the outcome. Only a failed property write is handled here

@@ -56,7 +56,8 @@ void freeDeferred() {
 } // namespace
 
 SheetPreview::SheetPreview(const QString& sheetFile, const QString& deviceFile)
-    : sheetFile_(QFileInfo(sheetFile).absoluteFilePath()),
+    : headlessModal_(TCustomForm::setHeadlessModal, [](TCustomForm&) {}),
+      sheetFile_(QFileInfo(sheetFile).absoluteFilePath()),
       deviceFile_(deviceFile.isEmpty() ? QString() : QFileInfo(deviceFile).absoluteFilePath()),
       view_(std::make_unique<PreviewView>()) {
     settle_.setSingleShot(true);
@@ -70,14 +71,11 @@ SheetPreview::SheetPreview(const QString& sheetFile, const QString& deviceFile)
             qOverload<>(&QTimer::start));
     // The linter asks for the classes before the first build registers them.
     RegisterSheetClasses();
-    // The sheet's modal windows show without blocking: the preview keeps watching.
-    TCustomForm::setHeadlessModal([](TCustomForm&) {});
     watch();
 }
 
 SheetPreview::~SheetPreview() {
     tearDown();
-    TCustomForm::setHeadlessModal({});
 }
 
 void SheetPreview::watch() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run/StartOptions.h"
+#include "platform/ScopedHook.h"
 #include "sheets/SettingChanges.h"
 #include "sheets/lint/SheetLint.h"
 
@@ -77,6 +78,8 @@ private:
     void restoreWindows();
     void markStale();
 
+    // The sheet's modal windows show without blocking: the preview keeps watching.
+    ScopedHook headlessModal_;
     const QString sheetFile_;
     const QString deviceFile_;
     QFileSystemWatcher watcher_;

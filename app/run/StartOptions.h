@@ -16,9 +16,23 @@ struct StartOptions {
     // How long a scan gives each address to connect and then each answer.
     static constexpr int DefaultScanTimeoutMs = 2000;
 
-    enum class Action { Run, ShowHelp, ShowVersion, ForgetDevices };
+    // What the run does; main runs each mode in one place. The modes that select
+    // themselves by an option of their own (--check, --lint, --preview, --scan) come
+    // in the order in which the command line's refusals name them.
+    enum class Mode {
+        Windowed,
+        // Headless: no window, dialogs answered at once, records on standard output.
+        Check,
+        Lint,
+        Preview,
+        Scan,
+        Help,
+        Version,
+        // Empty the list of recent devices, and exit.
+        ForgetDevices
+    };
 
-    Action action = Action::Run;
+    Mode mode = Mode::Windowed;
     // Show the diagnostics window whenever the main window is shown.
     bool debugSwitch = false;
     // The style Qt's own -style option names; empty: the program's own (Fusion).
@@ -64,12 +78,8 @@ struct StartOptions {
     QString restoreFile;
     // With check: the stored configuration to compare the device's with.
     QString compareFile;
-    // Headless: no window, dialogs answered at once, records on standard output.
-    bool check = false;
-
     // Check these sheet files and print what is wrong with them, then exit.
     QStringList lintFiles;
-    bool lint = false;
     // With lint: device configurations the bindings are checked against.
     QStringList lintDevices;
     // With lint: the findings as one JSON array instead of one line each.

@@ -212,10 +212,9 @@ void DeviceSession::LoadSheet() {
 }
 
 void DeviceSession::tellNoSheet() {
-    const DeviceIdentity& device = sheets_->device();
+    const ConfigurationIdentity& device = sheets_->device();
     const bool connected = link_.connected();
-    const NoSheetReport report{Win1250::toWide(device.DeviceType),
-                               Win1250::toWide(device.DeviceVersion), sheets_->searchedFolders(),
+    const NoSheetReport report{device.type, device.version, sheets_->searchedFolders(),
                                connected ? history_.lastDeviceFolder() : QString(), connected};
     // Nothing was built for this connection: no sheet is there to hear of its end, also
     // when the device ends it (or the program is ended) while the operator reads why.

@@ -78,7 +78,7 @@ public:
     // and attribute names); a sheet that does not load marks none.
     std::vector<std::pair<QString, QString>> secretBindingsOfSheets() const;
 
-    const DeviceIdentity& device() const { return device_; }
+    const ConfigurationIdentity& device() const { return device_; }
     SheetRegistry& registry() { return registry_; }
     // Where the last LoadSheet looked for sheets: the sheet file the command line named,
     // or the directories in order up to the first that holds any candidate.
@@ -91,6 +91,6 @@ private:
     SheetContext context_;
     ShowDocument showSheet_;
     ApplyEnvironment applyEnvironment_;
-    DeviceIdentity device_;
+    ConfigurationIdentity device_;
     bool sheetMatched_ = false;
 };

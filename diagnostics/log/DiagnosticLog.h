@@ -12,9 +12,10 @@
 
 // The program's diagnostic record: the event log, the communication log and the
 // list of script functions with their bodies. Every subsystem is handed this
-// object and reports through its four log operations; the diagnostics window
-// and any other observer only read it. Everything is appended and kept for the
-// whole run; nothing removes entries.
+// object and reports through its four log operations (LogInfo, LogError, LogColor
+// and LogComm, spelt as written; the rest of its methods are camelCase); the
+// diagnostics window and any other observer only read it. Everything is appended
+// and kept for the whole run; nothing removes entries.
 //
 // The log operations never raise: their callers are socket handlers, builder
 // and script code that do not expect an error from logging. An entry that

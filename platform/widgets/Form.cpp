@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <utility>
 
 namespace {
 
@@ -146,8 +147,8 @@ TCustomForm::HeadlessModal& headlessModal() {
 }
 } // namespace
 
-void TCustomForm::setHeadlessModal(HeadlessModal observer) {
-    headlessModal() = std::move(observer);
+TCustomForm::HeadlessModal TCustomForm::setHeadlessModal(HeadlessModal observer) {
+    return std::exchange(headlessModal(), std::move(observer));
 }
 
 namespace {

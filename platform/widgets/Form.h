@@ -40,9 +40,9 @@ public:
     int ShowModal();
     // Where no operator waits (the headless mode): ShowModal then shows the form,
     // tells the observer and returns mrCancel at once. An empty observer restores
-    // the modal show.
+    // the modal show. Returns the observer it replaced.
     using HeadlessModal = std::function<void(TCustomForm&)>;
-    static void setHeadlessModal(HeadlessModal observer);
+    static HeadlessModal setHeadlessModal(HeadlessModal observer);
     // A top-level window that modal shows leave usable: the diagnostics window, which
     // support reads while a sheet is shown modally.
     static void keepUsableDuringModalShows(QWidget* window);

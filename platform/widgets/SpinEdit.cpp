@@ -77,7 +77,7 @@ void TSpinEdit::SetReadOnly(bool readOnly) {
     Editor()->setReadOnly(readOnly || !editorEnabled_);
 }
 
-bool TSpinEdit::refusesTyping(QEvent* event) const {
+bool TSpinEdit::RefusesTyping(QEvent* event) const {
     if (maxLength_ <= 0 || event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -88,7 +88,7 @@ bool TSpinEdit::refusesTyping(QEvent* event) const {
 bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
     const bool consumed = TCustomEdit::eventFilter(watched, event);
     // The spin box hands its keys to its editor directly, past any filter.
-    if (!consumed && (watched == Widget() || watched == Editor()) && refusesTyping(event))
+    if (!consumed && (watched == Widget() || watched == Editor()) && RefusesTyping(event))
         return true;
     return consumed;
 }

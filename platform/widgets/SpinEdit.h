@@ -60,7 +60,7 @@ private:
     }
     int WithinLimits(int value) const;
     void ApplyLimits();
-    bool refusesTyping(QEvent* event) const;
+    bool RefusesTyping(QEvent* event) const;
 
     int minValue_ = 0;
     int maxValue_ = 0;

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,8 +53,10 @@ QString sessionRecords(QStringList records) {
     return records.join(u'\n');
 }
 
-// `environment`: NAME=VALUE entries added to the test's own.
-Outcome runProgram(const QStringList& arguments, const QStringList& environment = {}) {
+// `environment`: NAME=VALUE entries added to the test's own; `output`: where standard
+// output goes instead of the test.
+Outcome runProgram(const QStringList& arguments, const QStringList& environment = {},
+                   const QString& output = {}) {
     // The program stores what a device sends in its working directory.
     QTemporaryDir workDir;
     QProcess process;
@@ -64,6 +67,8 @@ Outcome runProgram(const QStringList& arguments, const QStringList& environment 
     process.setProcessEnvironment(variables);
     process.setProgram(QStringLiteral(KONFIDOR_PROGRAM));
     process.setArguments(arguments);
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
     process.start();
     EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not end";
     Outcome outcome;
@@ -149,6 +154,16 @@ TEST(CheckMode, SampleSheetBuildsFromItsStoredConfiguration) {
         << outcome.records.join(u'\n').toStdString();
     // The records come in the order things happened: the widgets last.
     EXPECT_TRUE(outcome.records.last().startsWith(QStringLiteral("widget: ")));
+
+    // Records that could not be written are no pass.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        const Outcome lost = runProgram(
+            {QStringLiteral("--check"), QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+             QStringLiteral("--offline"), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm")},
+            {}, QStringLiteral("/dev/full"));
+        EXPECT_EQ(lost.status, 3) << lost.errors.toStdString();
+        EXPECT_TRUE(lost.errors.contains(QStringLiteral("the output could not be written")));
+    }
 }
 
 // Without a connection "Set" saves the whole configuration, as UTF-8 with CR LF line

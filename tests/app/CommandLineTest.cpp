@@ -54,7 +54,7 @@ TEST(CommandLine, QtsOwnOptionsAndTheirValuesAreLeftToQt) {
         parse({"-style", "Windows", "-stylesheet", look, "--address", "10.0.0.2", "-reverse",
                "-platform", "xcb", "-qwindowgeometry", "300x200+0+0", "--style=Fusion"});
     EXPECT_TRUE(options.ignoredOptions.isEmpty()) << options.ignoredOptions.join(u' ').toStdString();
-    EXPECT_EQ(options.action, StartOptions::Action::Run);
+    EXPECT_EQ(options.mode, StartOptions::Mode::Windowed);
     EXPECT_EQ(options.address, "10.0.0.2");
     EXPECT_EQ(options.qtStyle, "Fusion");
     // The check mode refuses unknown options: Qt's are none.
@@ -81,7 +81,7 @@ TEST(CommandLine, ParametersThatAreNoSwitchLeaveItOff) {
     EXPECT_FALSE(dashed.debugSwitch);
     // Unknown options are named and the program still runs.
     EXPECT_FALSE(dashed.ignoredOptions.isEmpty());
-    EXPECT_EQ(dashed.action, StartOptions::Action::Run);
+    EXPECT_EQ(dashed.mode, StartOptions::Mode::Windowed);
 }
 
 TEST(CommandLine, TheProgramNameIsNeverTakenForTheSwitch) {
@@ -207,13 +207,38 @@ TEST(CommandLine, OptionsOutsideTheirModeAreRefused) {
               QStringLiteral("Invalid value for --stay: abc (0 to 86400)"));
     EXPECT_EQ(refusal({"--lint", "s.xml", "--lint-notes", "no"}), QStringLiteral("(accepted)"));
     EXPECT_FALSE(parse({"--lint", "s.xml", "--lint-notes", "no"}).lintNotes);
+    EXPECT_EQ(refusal({"--preview", "s.xml", "--lint"}),
+              QStringLiteral("--preview excludes --check and --lint"));
+    EXPECT_EQ(refusal({"--scan=10.0.0.1", "--preview", "s.xml"}),
+              QStringLiteral("--scan excludes --check, --lint and --preview"));
+}
+
+// A refused command line ends with the status of the mode it asked for, also when the
+// parser stopped before it knew the mode; the windowed program's is 1.
+TEST(CommandLine, ARefusalCarriesTheStatusOfTheModeAskedFor) {
+    const auto status = [](const QStringList& parameters) {
+        try {
+            parse(parameters);
+        } catch (const CommandLine::UsageError& e) {
+            return e.status();
+        }
+        return -1;
+    };
+    EXPECT_EQ(status({"--port"}), 1);
+    EXPECT_EQ(status({"--forget-devices", "--port", "0"}), 1);
+    EXPECT_EQ(status({"--lint", "--port"}), 3);
+    EXPECT_EQ(status({"--check", "--offline", "x.xm", "--bogus"}), 3);
+    EXPECT_EQ(status({"--scan"}), 3);
+    EXPECT_EQ(status({"--preview=", "--port", "1"}), 3);
+    EXPECT_EQ(CommandLine::usageStatus(StartOptions::Mode::Windowed), 1);
+    EXPECT_EQ(CommandLine::usageStatus(StartOptions::Mode::Scan), 3);
 }
 
 TEST(CommandLine, HeadlessStepsKeepTheirOrderAcrossRunAndFire) {
     const StartOptions options =
         parse({"--check", "--offline", "x.xm", "--run", "a;", "--fire=b.OnClick", "--answer", "yes",
                "--run=--fire", "--fire", "c.OnChange", "--stay", "5"});
-    EXPECT_TRUE(options.check);
+    EXPECT_EQ(options.mode, StartOptions::Mode::Check);
     EXPECT_TRUE(options.answerYes);
     EXPECT_EQ(options.staySeconds, 5);
     using Kind = StartOptions::Step::Kind;
@@ -230,8 +255,8 @@ TEST(CommandLine, HeadlessStepsKeepTheirOrderAcrossRunAndFire) {
 
 TEST(CommandLine, HelpAndVersionAreActionsOfTheirOwn) {
     const StartOptions help = parse({"--help"});
-    EXPECT_EQ(help.action, StartOptions::Action::ShowHelp);
+    EXPECT_EQ(help.mode, StartOptions::Mode::Help);
     for (const char* option : {"--address", "--password", "--port", "--debug", "--sheets"})
         EXPECT_TRUE(help.helpText.contains(QLatin1String(option))) << option;
-    EXPECT_EQ(parse({"--version"}).action, StartOptions::Action::ShowVersion);
+    EXPECT_EQ(parse({"--version"}).mode, StartOptions::Mode::Version);
 }

@@ -66,7 +66,7 @@ TEST_F(ShellTest, StoredConfigurationBuildsTheMatchingSheet) {
     fMain().Button3()->Click();
     ASSERT_TRUE(dialogs.records().empty()) << dialogs.records()[0].text.toStdString();
 
-    EXPECT_EQ(session().sheets().device().DeviceType, "TEST-1");
+    EXPECT_EQ(session().sheets().device().type, "TEST-1");
     QObject* form = session().FindSheetComponent("fTest");
     ASSERT_NE(qobject_cast<TForm*>(form), nullptr);
     QObject* edit = session().FindSheetComponent("eIP");

@@ -42,5 +42,5 @@ private:
     ComponentObjects objects_;
     TScript script_{host_, objects_, nullptr};
     SheetContext context_;
-    DeviceIdentity identity_;
+    ConfigurationIdentity identity_;
 };

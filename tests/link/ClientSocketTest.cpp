@@ -186,3 +186,34 @@ TEST_F(ClientSocketTest, HandlerErrorsReachTheErrorBoxOrTheCallerOfClose) {
     EXPECT_THROW(socket.close(), Error);
     EXPECT_EQ(errorBoxes.size(), 1);
 }
+
+TEST_F(ClientSocketTest, AFloodingDeviceIsHeldBackUntilTheProgramTakesWhatItSent) {
+    constexpr qsizetype flood = 6 * ClientSocket::HeldBytesLimit;
+    QTcpServer device;
+    ASSERT_TRUE(device.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&device, &QTcpServer::newConnection, [&] {
+        device.nextPendingConnection()->write(QByteArray(flood, 'x'));
+    });
+    ClientSocket socket;
+    socket.setHost("127.0.0.1");
+    socket.setPort(device.serverPort());
+    qsizetype taken = 0;
+    qsizetype heldWhileBusy = 0;
+    bool busy = false;
+    socket.onRead = [&](ClientSocket& s) {
+        if (busy)
+            return; // a read event raised while the first handler is suspended
+        if (taken == 0) {
+            // Suspended as a modal window would be, taking nothing while the device floods.
+            busy = true;
+            QTest::qWaitFor([&] { return s.receiveLength() >= ClientSocket::HeldBytesLimit; },
+                            5000);
+            heldWhileBusy = s.receiveLength();
+            busy = false;
+        }
+        taken += s.receiveText().size();
+    };
+    socket.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken == flood; }, 20000)) << taken;
+    EXPECT_EQ(heldWhileBusy, ClientSocket::HeldBytesLimit);
+}

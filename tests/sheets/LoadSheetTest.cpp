@@ -43,7 +43,7 @@ protected:
 
     void load() { LoadSheet(context, identity); }
 
-    DeviceIdentity identity;
+    ConfigurationIdentity identity;
 };
 
 TEST_F(LoadSheetTest, TheFirstMatchingFileInNameOrderIsBuiltAndTheSearchEnds) {
@@ -52,8 +52,8 @@ TEST_F(LoadSheetTest, TheFirstMatchingFileInNameOrderIsBuiltAndTheSearchEnds) {
     writeSheet("c.xml", Sheet("KF", "1.2", "<Form Name=\"G\"/>"));
     writeSheet("d.txt", "not a sheet");
     load();
-    EXPECT_EQ(identity.DeviceType, "KF");
-    EXPECT_EQ(identity.DeviceVersion, "1.2");
+    EXPECT_EQ(identity.type, "KF");
+    EXPECT_EQ(identity.version, "1.2");
     EXPECT_EQ(takeLog(), (Lines{Loaded, Skipped("a.xml"), Found("B.xml"),
                                 "lime|Vytvoren prvek :Form", "info|    atribut nastaven: Name=F"}));
     EXPECT_NE(find<TForm>("F"), nullptr);

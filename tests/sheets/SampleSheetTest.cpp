@@ -58,7 +58,7 @@ TEST_F(SampleSheetTest, BuildsEveryWidgetAndLoadsEveryBinding) {
     });
     closer.start(10);
 
-    DeviceIdentity identity;
+    ConfigurationIdentity identity;
     LoadSheet(context, identity);
     EXPECT_TRUE(shownModally);
     EXPECT_EQ(host.calls, QStringList{"Disconnect"});

@@ -4,6 +4,9 @@
 #include "platform/widgets/Form.h"
 #include "platform/widgets/PageControl.h"
 
+#include <mutex>
+#include <thread>
+
 class RegistryTest : public SheetTest {
 protected:
     // A widget registered under `name` with an element of the same name.
@@ -118,6 +121,14 @@ TEST_F(RegistryTest, OperationsMayReenterFromEventsOfFreedWidgets) {
     registry.DestroySheetComponents();
     EXPECT_EQ(foundDuringFree, nullptr);
     EXPECT_EQ(registry.Count(), 0);
+}
+
+// Only the GUI thread touches the registry, so SheetLock excludes nobody; a hold
+// taken on another thread would race, and ends the program instead.
+TEST_F(RegistryTest, SheetLockTakenOnAnotherThreadEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([this] { std::lock_guard hold(registry.SheetLock()); }).join(),
+                 "taken on another thread");
 }
 
 TEST_F(RegistryTest, ClearForgetsEntriesWithoutFreeing) {

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     });
     shooter.start(20);
 
-    DeviceIdentity identity;
+    ConfigurationIdentity identity;
     LoadSheet(context, identity);
     registry.DestroySheetComponents();
     return saved ? 0 : 1;

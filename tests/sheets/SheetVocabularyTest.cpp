@@ -14,8 +14,7 @@
 
 namespace {
 
-// The ten classes the program registers for sheets, and the menu item that the
-// widget layer registers by itself.
+// The classes RegisterSheetClasses registers for sheets, in the guide's order.
 const char* const SheetElements[] = {"Form",     "Button",   "Label",       "Bevel",
                                      "Edit",     "SpinEdit", "ComboBox",    "GroupBox",
                                      "PageControl", "TabSheet", "MenuItem"};

@@ -1,14 +1,12 @@
-#include "app/preview/PreviewMode.h"
+#include "app/PreviewMode.h"
 
+#include "app/ProgramSetUp.h"
 #include "app/run/CheckRecords.h"
 #include "app/preview/FindingsPanel.h"
 #include "app/preview/SheetPreview.h"
 #include "app/session/DeviceSession.h"
-#include "platform/EntryGuard.h"
-#include "platform/dialogs/OperatorDialogs.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QScreen>
 #include <cstdio>
 
@@ -22,9 +20,9 @@ void print(const QString& line) {
 } // namespace
 
 int PreviewMode::run(const StartOptions& options) {
-    // A sheet's failing script ends in the error box, as in the program.
-    const EntryGuard::Reporter previousReporter = EntryGuard::setReporter(errorBoxReporter());
-    const auto restoreReporter = qScopeGuard([&] { EntryGuard::setReporter(previousReporter); });
+    // A sheet's failing script ends in the error box, as in the program; the findings
+    // window's close ends the run.
+    const ProgramSetUp::WindowsRun windowsRun;
     SheetPreview preview(options.previewFile, options.previewDevice);
     FindingsPanel panel(preview, !options.previewDevice.isEmpty());
     QObject::connect(&preview, &SheetPreview::built, [](const SheetPreview::Build& build) {
@@ -45,7 +43,6 @@ int PreviewMode::run(const StartOptions& options) {
                 print(CheckRecords::changeRecord(change, preview.session()->secrets()));
         });
     QObject::connect(&panel, &FindingsPanel::closed, qApp, &QCoreApplication::quit);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
     // At the screen's right edge, beside the sheet's windows, which open centred.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect room = screen->availableGeometry();

@@ -10,6 +10,9 @@
 // editor's terminal or task runner. Ends when the findings window closes.
 namespace PreviewMode {
 
+// A command line the preview cannot use, or a preview that could not start.
+constexpr int Usage = 3;
+
 int run(const StartOptions& options);
 
 } // namespace PreviewMode
