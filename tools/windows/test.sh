@@ -58,6 +58,7 @@ trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
 start_simulator() {
     local system=$1 log=$work/devsim-$1-$RANDOM.log
     shift
+    : >"$log" # there before the simulator, which may start after the first look
     if [ "$system" = linux ]; then
         "$linux_build_dir/bin/konfidor-devsim" --port 0 "$@" >"$log" 2>&1 &
     else
