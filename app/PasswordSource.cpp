@@ -2,18 +2,13 @@
 
 #include "platform/Error.h"
 #include "platform/files/BoundedFile.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/files/PrivateFile.h"
 
 namespace PasswordSource {
 
 QString fromFile(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (info.exists() && (info.permissions() & (QFile::ReadGroup | QFile::ReadOther)))
-        throw Error(QStringLiteral("The password file %1 can be read by other users; make it "
-                                   "readable by its owner only (chmod 600 %1)")
-                        .arg(fileName));
+    if (const QString open = PrivateFile::openToOthers(fileName); !open.isEmpty())
+        throw Error(QStringLiteral("The password file %1 %2").arg(fileName, open));
     // A password is a line; a file far larger, or no file at all, is a mistake.
     constexpr qint64 MaxPasswordFileBytes = 64 * 1024;
     QByteArray line = readBoundedRegularFile(fileName, MaxPasswordFileBytes);

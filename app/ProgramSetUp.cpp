@@ -2,6 +2,7 @@
 
 #include "app/HeadlessQtMessages.h"
 #include "app/ProgramIcon.h"
+#include "platform/HeadlessDisplay.h"
 #include "platform/EntryGuard.h"
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/dialogs/QtTranslations.h"
@@ -18,7 +19,7 @@ std::unique_ptr<QCoreApplication> makeApplication(Application application, int& 
         return std::make_unique<QCoreApplication>(argc, argv);
     // Before the application object, which speaks first.
     if (application == Application::HeadlessWindows) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        HeadlessDisplay::use();
         HeadlessQtMessages::install();
     }
     auto app = std::make_unique<QApplication>(argc, argv);

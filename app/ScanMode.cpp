@@ -4,6 +4,7 @@
 #include "link/AddressRange.h"
 #include "link/DeviceScan.h"
 #include "platform/Win1250.h"
+#include "platform/console/Console.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -12,7 +13,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -80,7 +80,7 @@ int ScanMode::run(const StartOptions& options) {
     DeviceScan scan(addresses, options.port, options.scanTimeoutMs,
                     Win1250::fromWide(options.scanPassword));
     std::vector<ScanResult> results;
-    const bool progress = isatty(STDERR_FILENO);
+    const bool progress = Console::isTerminal(stderr);
     QObject::connect(&scan, &DeviceScan::found, [&](const ScanResult& result) {
         results.push_back(result);
         if (options.json)

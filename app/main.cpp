@@ -11,6 +11,7 @@
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
 #include "platform/TerminationRequests.h"
+#include "platform/console/Console.h"
 #include "sheets/SheetClasses.h"
 
 #include <QApplication>
@@ -21,17 +22,10 @@ namespace {
 using Mode = StartOptions::Mode;
 using ProgramSetUp::Application;
 
-// The program's arguments and its output to the console: the two places that differ
-// between systems.
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
+// The program's arguments (Console::arguments) and its output to the console: UTF-8
+// on every system.
 void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(text.toUtf8().constData(), stream);
 }
 
 int forgetDevices(const StartOptions&) {
@@ -94,6 +88,15 @@ ModeRun modeRun(Mode mode) {
     return {Application::Windows, windowed};
 }
 
+// Output the caller never received (a full disk, a pipe closed early) fails a run
+// that would have passed: automation must not take missing records for a pass.
+int statusWithOutputWritten(int status, Mode mode) {
+    if (mode == Mode::Windowed || (std::fflush(stdout) == 0 && !std::ferror(stdout)))
+        return status;
+    print(stderr, QStringLiteral("konfidor: the output could not be written\n"));
+    return status != 0 ? status : CommandLine::usageStatus(mode);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,18 +104,22 @@ int main(int argc, char** argv) {
     // --version work without a display.
     StartOptions options;
     try {
-        options = CommandLine::parse(argumentsOf(argc, argv));
+        options = CommandLine::parse(Console::arguments(argc, argv));
     } catch (const CommandLine::UsageError& e) {
+        Console::attachToCaller();
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
         return e.status();
     }
+    // Every mode but the windowed program talks to the console it was started from.
+    if (options.mode != Mode::Windowed)
+        Console::attachToCaller();
     if (options.mode == Mode::Help) {
         print(stdout, options.helpText);
-        return 0;
+        return statusWithOutputWritten(0, options.mode);
     }
     if (options.mode == Mode::Version) {
         print(stdout, QStringLiteral("konfidor %1\n").arg(QStringLiteral(KONFIDOR_VERSION)));
-        return 0;
+        return statusWithOutputWritten(0, options.mode);
     }
     if (options.mode == Mode::Windowed && !options.ignoredOptions.isEmpty())
         print(stderr, QStringLiteral("konfidor: unknown options ignored: %1\n")
@@ -120,7 +127,7 @@ int main(int argc, char** argv) {
     const ModeRun mode = modeRun(options.mode);
     const auto app = ProgramSetUp::makeApplication(mode.application, argc, argv, options.qtStyle);
     try {
-        return mode.run(options);
+        return statusWithOutputWritten(mode.run(options), options.mode);
     } catch (const Error& e) {
         print(stderr, QStringLiteral("konfidor: %1\n").arg(e.message()));
         return CommandLine::usageStatus(options.mode);

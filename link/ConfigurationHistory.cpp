@@ -75,7 +75,7 @@ ConfigurationHistory::ConfigurationHistory(const QString& directory,
                                            std::function<void(const QByteArray&)> report,
                                            std::function<qint64()> clockMs)
     : directory_(directory.isEmpty()
-                     ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                     ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                            .filePath(QStringLiteral("history"))
                      : directory),
       report_(std::move(report)),

@@ -1,5 +1,18 @@
 #include "link/SocketErrorCodes.h"
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+
+// These numbers are the system's own there; the messages stay the program's.
+static_assert(SocketErrorCodes::TimedOut == WSAETIMEDOUT);
+static_assert(SocketErrorCodes::ConnectionRefused == WSAECONNREFUSED);
+static_assert(SocketErrorCodes::HostNotFound == WSAHOST_NOT_FOUND);
+static_assert(10013 == WSAEACCES && 10055 == WSAENOBUFS && 10040 == WSAEMSGSIZE &&
+              10050 == WSAENETDOWN && 10048 == WSAEADDRINUSE && 10049 == WSAEADDRNOTAVAIL &&
+              10045 == WSAEOPNOTSUPP && 10036 == WSAEINPROGRESS && 10035 == WSAEWOULDBLOCK &&
+              10054 == WSAECONNRESET && 10022 == WSAEINVAL);
+#endif
+
 namespace SocketErrorCodes {
 
 int fromQt(QAbstractSocket::SocketError error) {

@@ -9,6 +9,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#else
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <windows.h>
 #endif
 
 #ifdef Q_OS_UNIX
@@ -76,8 +80,47 @@ void TerminationRequests::readRequests() {
 
 #else
 
+// Windows has no such signals. A logout or a shutdown ends a windowed program with
+// WM_ENDSESSION, sent to each of its top-level windows; once the message returns the
+// system may end the process at any moment, so the request is handled before it
+// returns. Qt's own handling (aboutToQuit) follows.
+namespace {
+
+class EndSessionFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    EndSessionFilter(std::function<void()> requested, QObject* parent)
+        : QObject(parent), requested_(std::move(requested)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~EndSessionFilter() override {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const MSG* msg = static_cast<const MSG*>(message);
+        // wParam FALSE: another program refused, and the session goes on.
+        if (eventType == "windows_generic_MSG" && msg->message == WM_ENDSESSION &&
+            msg->wParam && !ended_) {
+            ended_ = true;
+            if (requested_)
+                requested_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> requested_;
+    bool ended_ = false;
+};
+
+} // namespace
+
 TerminationRequests::TerminationRequests(std::function<void()> requested, QObject* parent)
-    : QObject(parent), requested_(std::move(requested)) {}
+    : QObject(parent), requested_(std::move(requested)) {
+    if (QCoreApplication::instance())
+        new EndSessionFilter(requested_, this);
+}
 
 TerminationRequests::~TerminationRequests() = default;
 

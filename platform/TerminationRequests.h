@@ -11,8 +11,9 @@ class QSocketNotifier;
 // to a pipe, all a signal handler may safely do; the event loop reads it and calls
 // `requested` on the GUI thread, where the program ends as if the operator closed it.
 // While one exists, those signals no longer end the program at once; the signals'
-// earlier handling comes back when it goes. One exists at a time. Where the platform
-// has no such signals, nothing is installed.
+// earlier handling comes back when it goes. One exists at a time. On Windows, which
+// has no such signals, a logout or a shutdown (WM_ENDSESSION) is the request, handled
+// before the system may end the process.
 class TerminationRequests : public QObject {
     Q_OBJECT
 public:

@@ -24,8 +24,9 @@ class DiagnosticLog;
 class SessionView;
 class TScript;
 
-// "c:\temp.xml" on Windows, elsewhere temp.xml in the user's own data folder of the
-// program (~/.local/share/konfidor), which is made private when "Set" creates it.
+// temp.xml in the user's own local data folder of the program (~/.local/share/konfidor,
+// %LOCALAPPDATA%\konfidor on Windows, where a user cannot write to the root of C:),
+// which is made private when "Set" creates it.
 QString DefaultSaveFileName();
 
 // What a connection to a device is, apart from any window: the device link, the two

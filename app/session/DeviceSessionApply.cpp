@@ -48,14 +48,10 @@ private:
 } // namespace
 
 QString DefaultSaveFileName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("c:\\temp.xml");
-#else
     // Never a fixed name in a folder others can write to, where a planted link or
     // another user's file would take the save.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
         .filePath(QStringLiteral("temp.xml"));
-#endif
 }
 
 // Raises when the send or the save fails; apply-in-progress is cleared on every exit.

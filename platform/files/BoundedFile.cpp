@@ -5,13 +5,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 namespace {
@@ -68,18 +69,37 @@ QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
 #else
 
 QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
-    if (QFileInfo(fileName).exists() && !QFileInfo(fileName).isFile())
+    // Opening never waits here (a pipe without a free end fails at once), and a folder
+    // opens too: what was opened is then looked at, not what the name pointed to a
+    // moment before. Others may go on writing, renaming or deleting the file.
+    const HANDLE handle = CreateFileW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(fileName).utf16()), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw unreadable(fileName, lastFileFailure("CreateFile"));
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer{handle};
+    // A device (CON, NUL, COM1) or a pipe is no file on a disk.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw unreadable(fileName, NotRegular);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(fileName, file.errorString());
-    // One byte more than allowed tells a file that grew while it was read.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw unreadable(fileName, file.errorString());
-    if (bytes.size() > maxBytes)
-        throw unreadable(fileName, tooLarge(maxBytes));
-    return bytes;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr))
+            throw unreadable(fileName, lastFileFailure("ReadFile"));
+        if (got == 0)
+            return bytes;
+        if (bytes.size() + qint64(got) > maxBytes)
+            throw unreadable(fileName, tooLarge(maxBytes));
+        bytes.append(buffer, qsizetype(got));
+    }
 }
 
 #endif

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -119,16 +118,6 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
         throw Error(failureText(fileName, cause));
 }
 
-#else
-
-void write(const QString& fileName, const QByteArray& bytes, Existing existing) {
-    if (existing == Existing::Keep && QFileInfo::exists(fileName))
-        throw AlreadyExists{};
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(failureText(fileName, file.errorString()));
-}
-
-#endif
+#endif // Windows: WholeFileWindows.cpp
 
 } // namespace WholeFile

@@ -19,8 +19,11 @@ std::optional<QFont>& programFont() {
 
 QFont SheetFont() {
     static const bool substituted = [] {
+        // Where the face itself is missing, or is a bitmap font a platform cannot
+        // draw: its TrueType twin (Windows), or one of the same metrics (Linux).
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+                                   {QStringLiteral("Microsoft Sans Serif"),
+                                    QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         return true;
     }();
     Q_UNUSED(substituted);

@@ -11,6 +11,10 @@
 #include <map>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // Marks a byte that the encoding leaves undefined.
@@ -37,25 +41,42 @@ struct KnownEncoding {
     const char* name;
     const char* alias;
     const char* codecName; // nullptr: the program's own Windows-1250 table
+    unsigned codePage;     // the same encoding's Windows code page
 };
 
 constexpr KnownEncoding kKnownEncodings[] = {
-    {"ISO-8859-1", "Latin-1", "ISO-8859-1"},    {"ISO-8859-2", "Latin-2", "ISO-8859-2"},
-    {"ISO-8859-3", "Latin-3", "ISO-8859-3"},    {"ISO-8859-4", "Latin-4", "ISO-8859-4"},
-    {"ISO-8859-5", "Cyrillic", "ISO-8859-5"},   {"ISO-8859-6", "Arabic", "ISO-8859-6"},
-    {"ISO-8859-7", "Greek", "ISO-8859-7"},      {"ISO-8859-8", "Hebrew", "ISO-8859-8"},
-    {"ISO-8859-9", "Latin-5", "ISO-8859-9"},    {"ISO-8859-10", "Latin-6", "ISO-8859-10"},
-    {"ISO-8859-13", "Latin-7", "ISO-8859-13"},  {"ISO-8859-14", "Latin-8", "ISO-8859-14"},
-    {"ISO-8859-15", "Latin-9", "ISO-8859-15"},  {"KOI8-R", nullptr, "KOI8-R"},
-    {"cp10000_MacRoman", nullptr, "macintosh"}, {"Windows-1250", "cp1250", nullptr},
-    {"Windows-1251", "cp1251", "windows-1251"}, {"Windows-1252", "cp1252", "windows-1252"},
+    {"ISO-8859-1", "Latin-1", "ISO-8859-1", 28591},    {"ISO-8859-2", "Latin-2", "ISO-8859-2", 28592},
+    {"ISO-8859-3", "Latin-3", "ISO-8859-3", 28593},    {"ISO-8859-4", "Latin-4", "ISO-8859-4", 28594},
+    {"ISO-8859-5", "Cyrillic", "ISO-8859-5", 28595},   {"ISO-8859-6", "Arabic", "ISO-8859-6", 28596},
+    {"ISO-8859-7", "Greek", "ISO-8859-7", 28597},      {"ISO-8859-8", "Hebrew", "ISO-8859-8", 28598},
+    {"ISO-8859-9", "Latin-5", "ISO-8859-9", 28599},    {"ISO-8859-10", "Latin-6", "ISO-8859-10", 28600},
+    {"ISO-8859-13", "Latin-7", "ISO-8859-13", 28603},  {"ISO-8859-14", "Latin-8", "ISO-8859-14", 28604},
+    {"ISO-8859-15", "Latin-9", "ISO-8859-15", 28605},  {"KOI8-R", nullptr, "KOI8-R", 20866},
+    {"cp10000_MacRoman", nullptr, "macintosh", 10000}, {"Windows-1250", "cp1250", nullptr, 1250},
+    {"Windows-1251", "cp1251", "windows-1251", 1251},  {"Windows-1252", "cp1252", "windows-1252", 1252},
 };
 
-// The table of a codec, byte by byte; nothing when this Qt cannot decode it.
-std::optional<std::array<char16_t, 256>> tableFromCodec(const char* codecName) {
+// The table of an encoding, byte by byte; nothing when this system cannot decode it.
+#ifdef Q_OS_WIN
+// Qt for Windows decodes these with ICU alone, which it is built without; the system
+// knows them as code pages.
+std::optional<std::array<char16_t, 256>> tableOf(const KnownEncoding& encoding) {
+    if (!IsValidCodePage(encoding.codePage))
+        return std::nullopt;
     std::array<char16_t, 256> chars{};
     for (int byte = 0; byte < 256; ++byte) {
-        QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
+        const char in = char(byte);
+        wchar_t out[2];
+        const int length = MultiByteToWideChar(encoding.codePage, MB_ERR_INVALID_CHARS, &in, 1, out, 2);
+        chars[std::size_t(byte)] = length == 1 ? char16_t(out[0]) : kUndefined;
+    }
+    return chars;
+}
+#else
+std::optional<std::array<char16_t, 256>> tableOf(const KnownEncoding& encoding) {
+    std::array<char16_t, 256> chars{};
+    for (int byte = 0; byte < 256; ++byte) {
+        QStringDecoder decoder(encoding.codecName, QStringDecoder::Flag::Stateless);
         if (!decoder.isValid())
             return std::nullopt;
         const QString decoded = decoder(QByteArray(1, char(byte)));
@@ -65,6 +86,7 @@ std::optional<std::array<char16_t, 256>> tableFromCodec(const char* codecName) {
     }
     return chars;
 }
+#endif
 
 // The documents' Windows-1250 has no euro sign and no characters for the
 // bytes the code page leaves unassigned.
@@ -90,7 +112,7 @@ const SingleByteEncoding* encodingFor(const QString& declaredName) {
         auto [entry, isNew] = built.try_emplace(name);
         if (isNew) {
             const auto chars =
-                known.codecName ? tableFromCodec(known.codecName) : strictWindows1250();
+                known.codecName ? tableOf(known) : strictWindows1250();
             if (chars)
                 entry->second.emplace(name, *chars);
         }

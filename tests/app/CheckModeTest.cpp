@@ -1,11 +1,13 @@
 // Runs the built program in its headless mode, as sheet authors and automation do.
 #include "app/run/CheckRecords.h"
 #include "app/FailureCodes.h"
+#include "platform/Win1250.h"
 #include "support/GuideBlocks.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,12 +15,15 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <tuple>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -48,8 +53,10 @@ QString sessionRecords(QStringList records) {
     return records.join(u'\n');
 }
 
-// `environment`: NAME=VALUE entries added to the test's own.
-Outcome runProgram(const QStringList& arguments, const QStringList& environment = {}) {
+// `environment`: NAME=VALUE entries added to the test's own; `output`: where standard
+// output goes instead of the test.
+Outcome runProgram(const QStringList& arguments, const QStringList& environment = {},
+                   const QString& output = {}) {
     // The program stores what a device sends in its working directory.
     QTemporaryDir workDir;
     QProcess process;
@@ -60,6 +67,8 @@ Outcome runProgram(const QStringList& arguments, const QStringList& environment 
     process.setProcessEnvironment(variables);
     process.setProgram(QStringLiteral(KONFIDOR_PROGRAM));
     process.setArguments(arguments);
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
     process.start();
     EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not end";
     Outcome outcome;
@@ -98,7 +107,11 @@ public:
     explicit Simulator(const QStringList& options = {}) {
         process_.start(QStringLiteral(KONFIDOR_DEVSIM),
                        QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
-        EXPECT_TRUE(process_.waitForReadyRead(30000)) << "the simulator did not start";
+        // The banner may come in more than one read.
+        QDeadlineTimer deadline(30000);
+        while (!process_.canReadLine() && process_.waitForReadyRead(int(deadline.remainingTime()))) {
+        }
+        EXPECT_TRUE(process_.canReadLine()) << "the simulator did not start";
         const QByteArray banner = process_.readLine().trimmed();
         port_ = QString::fromLatin1(banner.mid(banner.lastIndexOf(':') + 1));
     }
@@ -141,6 +154,16 @@ TEST(CheckMode, SampleSheetBuildsFromItsStoredConfiguration) {
         << outcome.records.join(u'\n').toStdString();
     // The records come in the order things happened: the widgets last.
     EXPECT_TRUE(outcome.records.last().startsWith(QStringLiteral("widget: ")));
+
+    // Records that could not be written are no pass.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        const Outcome lost = runProgram(
+            {QStringLiteral("--check"), QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+             QStringLiteral("--offline"), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm")},
+            {}, QStringLiteral("/dev/full"));
+        EXPECT_EQ(lost.status, 3) << lost.errors.toStdString();
+        EXPECT_TRUE(lost.errors.contains(QStringLiteral("the output could not be written")));
+    }
 }
 
 // Without a connection "Set" saves the whole configuration, as UTF-8 with CR LF line
@@ -166,6 +189,7 @@ TEST(CheckMode, SetWithoutAConnectionSavesWhereAsked) {
         << outcome.records.join(u'\n').toStdString();
 
     // With --diff it says so and goes no further.
+    file.close(); // Windows removes no file that is open
     QFile::remove(saved);
     const Outcome diff = checkOffline(
         QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
@@ -187,6 +211,21 @@ TEST(CheckMode, SetWithoutAConnectionSavesWhereAsked) {
 // never to a fixed name in a folder other users can write to.
 TEST(CheckMode, SetWithoutAConnectionOrSaveFileSavesPrivately) {
     QTemporaryDir data;
+#ifdef Q_OS_WIN
+    // The user's local data folder (%LOCALAPPDATA%\konfidor), the user's alone; Windows
+    // has no mode bits, and the system names the folder, not the environment. A save
+    // the user made there is the user's: the test leaves it be.
+    QStandardPaths::setTestModeEnabled(false);
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("konfidor"));
+    QStandardPaths::setTestModeEnabled(true);
+    if (QFile::exists(folder + QStringLiteral("/temp.xml")))
+        GTEST_SKIP() << "the user's own " << folder.toStdString() << "/temp.xml is there";
+    const auto removeSave = qScopeGuard([&] { QFile::remove(folder + QStringLiteral("/temp.xml")); });
+#else
+    const QString folder = data.filePath(QStringLiteral("konfidor"));
+#endif
     const Outcome outcome = runProgram(
         {QStringLiteral("--check"), QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
          QStringLiteral("--offline"), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
@@ -194,19 +233,23 @@ TEST(CheckMode, SetWithoutAConnectionOrSaveFileSavesPrivately) {
          QStringLiteral("Set;")},
         {QStringLiteral("XDG_DATA_HOME=") + data.path()});
     EXPECT_EQ(outcome.status, 0) << outcome.records.join(u'\n').toStdString();
-    const QString folder = data.filePath(QStringLiteral("konfidor"));
     QFile saved(folder + QStringLiteral("/temp.xml"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains(QStringLiteral("name=\"Nová\"").toUtf8()));
+#ifdef Q_OS_UNIX
     EXPECT_EQ(saved.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
               QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
 }
 
 // A full disk: the save keeps the file it would have replaced, says which file and
 // why, and fails the run; the log file reports its first lost entry once.
 TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a small file system of its own is mounted on Linux only";
+#else
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own needs root to mount";
     QTemporaryDir directory;
@@ -259,6 +302,7 @@ TEST(CheckMode, AFullDiskKeepsTheOldFileAndFailsTheRun) {
         QStringLiteral("Nelze zapsat soubor %1: No space left on device").arg(support)))
         << supported.errors.toStdString();
     EXPECT_FALSE(QFile::exists(support));
+#endif
 }
 
 // Runs at once in one working folder, against devices whose configurations differ
@@ -432,14 +476,18 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
     const QString applied = directory.filePath(QStringLiteral("applied.xml"));
     // The program logs in again at once; the device's reset comes well after, on a
     // connection already closed, as the replay below plays it.
+    // Czech letters in the password and in a value arrive whole, also where the
+    // system's 8-bit code page lacks them (Windows).
+    const QString password = QStringLiteral("Žluťák");
+    const QString change = QStringLiteral("eName.Text:=Šňůra;");
     Simulator simulator({QStringLiteral("--apply-file"), applied, QStringLiteral("--reset-delay"),
-                         QStringLiteral("2000")});
+                         QStringLiteral("2000"), QStringLiteral("--password"), password});
 
     const QString recording = directory.filePath(QStringLiteral("session.jsonl"));
     const Outcome outcome = runProgram(
-        QStringList{QStringLiteral("--check")} + simulator.login() +
+        QStringList{QStringLiteral("--check")} + simulator.login(password) +
         QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                    QStringLiteral("--run"), QStringLiteral("eName.Text:=Novy;"),
+                    QStringLiteral("--run"), change,
                     QStringLiteral("--run"), QStringLiteral("Set;"), QStringLiteral("--answer"),
                     QStringLiteral("yes"), QStringLiteral("--record"), recording});
     simulator.stop();
@@ -462,14 +510,14 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
     }
     EXPECT_EQ(events, (QStringList{"connect", "disconnect", "connect", "disconnect"}));
     EXPECT_EQ(sent.value(0), QByteArray("S********\r"));
-    EXPECT_FALSE(sent.join().contains("demo"));
+    EXPECT_FALSE(sent.join().contains(Win1250::fromWide(password)));
 
     const QString all = outcome.records.join(u'\n');
     EXPECT_EQ(outcome.status, 0) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral(" -> yes"))) << all.toStdString();
     QFile file(applied);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("name=\"Novy\""));
+    EXPECT_TRUE(Win1250::toWide(file.readAll()).contains(QStringLiteral("name=\"Šňůra\"")));
     file.close();
 
     // The recording replayed without waiting, to a client with another password, gives
@@ -487,13 +535,15 @@ TEST(CheckMode, AppliesAChangeToTheSimulatedDevice) {
         const Outcome replayed =
             runProgram(QStringList{QStringLiteral("--check")} + replay.login("jine heslo") +
                        QStringList{QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                                   QStringLiteral("--run"), QStringLiteral("eName.Text:=Novy;"),
+                                   QStringLiteral("--run"), change,
                                    QStringLiteral("--run"), QStringLiteral("Set;"),
                                    QStringLiteral("--answer"), QStringLiteral("yes")});
         replay.stop();
-        EXPECT_EQ(sessionRecords(replayed.records).toStdString(),
-                  sessionRecords(outcome.records).toStdString());
         const QString errors = replay.errors();
+        EXPECT_EQ(sessionRecords(replayed.records).toStdString(),
+                  sessionRecords(outcome.records).toStdString())
+            << "status " << replayed.status << ": " << replayed.errors.toStdString()
+            << errors.toStdString();
         EXPECT_EQ(errors.contains(QStringLiteral("unfinished")), played == cutRecording)
             << errors.toStdString();
     }
@@ -1267,7 +1317,9 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
     const QByteArray before = kept.readAll();
     EXPECT_TRUE(before.contains("serial=\"D485-000731\"") && !before.contains("Tady"))
         << before.constData();
+#ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone
     EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+#endif
 }
 
 // Every failed run names its failure by one code of the documented list beside the

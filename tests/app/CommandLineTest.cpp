@@ -2,7 +2,9 @@
 
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,13 +113,30 @@ TEST(CommandLine, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
     EXPECT_EQ(parse({"--password-file", file}).password, QStringLiteral("Žluťák"));
     EXPECT_THROW(parse({"--password-file", file, "--password", "x"}), Error);
     EXPECT_THROW(parse({"--password-file", directory.filePath("missing")}), Error);
+#ifdef Q_OS_WIN
+    // No mode bits there: what others cannot read is what lies in the user's profile.
+    const QString open = QDir::current().filePath(QStringLiteral("heslo-mimo-profil"));
+    const QString expected = QStringLiteral("is outside the user's profile folder");
+    const bool outside = !open.startsWith(QDir::homePath() + u'/', Qt::CaseInsensitive);
+    if (outside) {
+        QFile copy(open);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("x\n");
+    }
+    const auto removeOpen = qScopeGuard([&] { QFile::remove(open); });
+#else
+    const QString open = file;
+    const QString expected = QStringLiteral("can be read by other users");
+    const bool outside = true;
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-    try {
-        parse({"--password-file", file});
-        ADD_FAILURE() << "a password file others can read was taken";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("can be read by other users")))
-            << e.message().toStdString();
+#endif
+    if (outside) {
+        try {
+            parse({"--password-file", open});
+            ADD_FAILURE() << "a password file others can read was taken";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(expected)) << e.message().toStdString();
+        }
     }
 
     qputenv("KONFIDOR_PASSWORD", "z prostredi");

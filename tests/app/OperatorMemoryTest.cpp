@@ -73,7 +73,9 @@ TEST_F(OperatorMemoryTest, ADeviceIsRememberedOnlyOnceItAnswered) {
     EXPECT_EQ(remembered.type + u' ' + remembered.version, QStringLiteral("DEMO-485 1.0"));
     EXPECT_FALSE(remembered.name.isEmpty());
     EXPECT_EQ(RecentDevices(recent.file()).devices().front().address, answering);
+#ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone
     EXPECT_EQ(QFile(recent.file()).permissions() & 0x0077, 0) << "the list is the owner's alone";
+#endif
     QCompleter* completer = fMain().eAddress()->Editor()->completer();
     ASSERT_NE(completer, nullptr);
     completer->setCompletionPrefix(QStringLiteral("127.0"));

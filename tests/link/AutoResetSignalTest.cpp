@@ -4,6 +4,28 @@
 #include <QTimer>
 #include <ctime>
 #include <gtest/gtest.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// The processor time the process has used, in seconds (std::clock() on Windows
+// counts the time of day).
+double processorSeconds() {
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto seconds = [](const FILETIME& time) {
+        return double((quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
+    return double(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+} // namespace
 
 TEST(AutoResetSignalTest, ZeroTimeWaitPicksFirstInListAndClearsOnlyIt) {
     AutoResetSignal first;
@@ -38,9 +60,9 @@ TEST(AutoResetSignalTest, WaitRunsTheMessageLoopUntilAHandlerSetsASignal) {
 
 TEST(AutoResetSignalTest, WaitingSleepsInsteadOfSpinning) {
     AutoResetSignal never;
-    const std::clock_t cpuBefore = std::clock();
+    const double cpuBefore = processorSeconds();
     EXPECT_EQ(waitForAny({&never}, 1000), WaitTimedOut);
-    const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    const double cpuSeconds = processorSeconds() - cpuBefore;
     // A spinning wait would burn about the whole second.
     EXPECT_LT(cpuSeconds, 0.2);
 }

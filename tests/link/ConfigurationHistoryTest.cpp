@@ -4,9 +4,12 @@
 #include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
+#include "support/Wine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -69,15 +72,19 @@ TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     history.keepReceived(QByteArray(Win1250Declaration) + czech, "10.0.0.5");
     history.keepSent(czech, "10.0.0.5", "sent-applied");
     const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
+#ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone
     EXPECT_EQ(QFile::permissions(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+#endif
     const QStringList kept = files("DEMO-485-D485-7");
     ASSERT_EQ(kept.size(), 2);
     for (const QString& name : kept) {
         const QString file = QDir(folder).filePath(name);
+#ifdef Q_OS_UNIX
         EXPECT_EQ(QFile::permissions(file),
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << name.toStdString();
+#endif
         TXMLDocument document;
         ASSERT_NO_THROW(document.loadFromFile(file)) << name.toStdString();
         EXPECT_EQ(
@@ -135,7 +142,18 @@ TEST_F(ConfigurationHistoryTest, ALinkAtADevicesFolderIsRefused) {
                                      .arg(i, 2, 10, QLatin1Char('0'))));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(root.path()).filePath("DEMO-485-D485-7")));
+    const QString link = QDir(root.path()).filePath("DEMO-485-D485-7");
+#ifdef Q_OS_WIN
+    // A junction, which every user may make (a symbolic link needs a right users lack).
+    QProcess::execute(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("mklink"),
+                                              QStringLiteral("/J"), QDir::toNativeSeparators(link),
+                                              QDir::toNativeSeparators(elsewhere.path())});
+    if (runningUnderWine() && !QFileInfo(link).isJunction())
+        GTEST_SKIP() << "Wine's mklink makes no junction";
+    ASSERT_TRUE(QFileInfo(link).isJunction());
+#else
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+#endif
     history.keepReceived(Named, "10.0.0.5");
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains("odkaz")) << reports[0].toStdString();

@@ -40,14 +40,21 @@ protected:
     }
 
     // Sends bytes from the device and waits until the link has read them.
+    // Waits until the link has read all of `bytes`, in however many reads the system
+    // hands them over.
     void deviceSends(const QByteArray& bytes) {
-        const auto reads = [&] {
-            return std::count_if(host.log.begin(), host.log.end(),
-                                 [](const QString& e) { return e.startsWith("Receive "); });
+        const auto received = [&] {
+            qsizetype total = 0;
+            for (const QString& entry : std::as_const(host.log)) {
+                if (entry.startsWith("Receive "))
+                    total += entry.mid(8).section(u'\n', 0, 0).toLongLong();
+            }
+            return total;
         };
-        const auto before = reads();
+        const qsizetype before = received();
         device_->sendRaw(bytes);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reads() > before && link.link(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return received() >= before + bytes.size() && link.link(); }, 5000));
     }
 
     void attemptWithFault(SocketFaults::Fault fault) {
@@ -107,9 +114,12 @@ TEST_F(DeviceLinkTest, AConfigurationTheFolderCannotTakeIsStillKeptAndLoaded) {
     deviceSends(TestBlock + "\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 2; }, 5000));
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.first().toStdString();
-    EXPECT_EQ(
-        host.log.filter(QStringLiteral("Nelze zapsat soubor temp.xm~: Is a directory")).size(), 1)
-        << host.log.join(u'\n').toStdString();
+#ifdef Q_OS_WIN
+    const QString cause = QStringLiteral("Nelze zapsat soubor temp.xm~: "); // the system's words
+#else
+    const QString cause = QStringLiteral("Nelze zapsat soubor temp.xm~: Is a directory");
+#endif
+    EXPECT_EQ(host.log.filter(cause).size(), 1) << host.log.join(u'\n').toStdString();
     EXPECT_EQ(host.configurations.size(), 2);
     const QStringList kept =
         QDir(QDir(historyRoot.path()).filePath("127.0.0.1")).entryList(QDir::Files);

@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 #include <QtTest/QTest>
 
 using Lines = std::vector<std::string>;
@@ -74,8 +77,10 @@ TEST_F(LoadSheetTest, TypeAndVersionMatchExactly) {
 TEST_F(LoadSheetTest, AFileThatDoesNotLoadStopsTheSearch) {
     writeSheet("a.xml", Sheet("KF", "1.2", "<Form Name=\"F\"/>"));
     writeSheet("b.xml", "<S type=\"KF\"");
+#ifdef Q_OS_UNIX
     // A named pipe is no sheet file: reading it would wait for a writer for ever.
     ASSERT_EQ(mkfifo(QFile::encodeName(directory.filePath("0.xml")).constData(), 0600), 0);
+#endif
     load();
     ASSERT_NE(find<TForm>("F"), nullptr);
     keep(find<TForm>("F"));
@@ -183,12 +188,22 @@ TEST_F(LoadSheetTest, TheWidgetsOfAnEarlierSheetKeepWorking) {
 // then the user's. The first directory with any candidate is the only one searched.
 TEST_F(LoadSheetTest, TheFirstDirectoryWithCandidatesIsTheOneSearched) {
     const QDir root(directory.path());
+#ifdef Q_OS_WIN
+    // The user's folder comes from the system there (%LOCALAPPDATA%), not from the
+    // environment; the search below takes one in the test's folder in its place.
+    const QString user = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                             .filePath("konfidor/sheets");
+    QStringList standard = SheetDirectories::standard(root.filePath("usr/bin"));
+#else
+    const QString user = root.filePath("home/konfidor/sheets");
     const QByteArray userData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", root.filePath("home").toUtf8());
-    const QStringList standard = SheetDirectories::standard(root.filePath("usr/bin"));
+    QStringList standard = SheetDirectories::standard(root.filePath("usr/bin"));
     qputenv("XDG_DATA_HOME", userData);
+#endif
     ASSERT_EQ(standard, (QStringList{root.filePath("usr/bin"), root.filePath("usr/share/konfidor/sheets"),
-                                     root.filePath("home/konfidor/sheets")}));
+                                     user}));
+    standard[2] = root.filePath("home/konfidor/sheets");
     for (const QString& path : standard)
         ASSERT_TRUE(root.mkpath(path));
     auto put = [](const QString& directory, const char* name, const QByteArray& content) {

@@ -1,3 +1,5 @@
+#include "TestUserFolders.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     QTemporaryDir userConfig;
     qputenv("XDG_CONFIG_HOME", userConfig.path().toUtf8());
     QCoreApplication app(argc, argv);
+    const TestUserFolders userFolders;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,6 @@
+#include "platform/HeadlessDisplay.h"
+#include "TestUserFolders.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,7 +18,9 @@ int main(int argc, char** argv) {
     // developer asks for a real one (for example under xvfb-run to take a look).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    HeadlessDisplay::useSystemFonts();
     QApplication app(argc, argv);
+    const TestUserFolders userFolders;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

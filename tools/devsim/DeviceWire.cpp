@@ -4,7 +4,12 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 
 namespace DeviceWire {
 
@@ -51,8 +56,13 @@ void reset(QTcpSocket& socket) {
     const qintptr descriptor = socket.socketDescriptor();
     if (descriptor >= 0) {
         const linger abortive{1, 0};
+#ifdef Q_OS_WIN
+        ::setsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, SO_LINGER,
+                     reinterpret_cast<const char*>(&abortive), sizeof abortive);
+#else
         ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &abortive,
                      sizeof abortive);
+#endif
     }
     socket.abort();
 }

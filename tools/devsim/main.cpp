@@ -1,6 +1,7 @@
 // konfidor-devsim: a device simulator on a loopback address, for the demo and for
 // trying the client without a device; or the device side of a recorded session, replayed.
 #include "platform/Error.h"
+#include "platform/Win1250.h"
 #include "tools/devsim/DeviceSimulator.h"
 #include "tools/devsim/SessionReplay.h"
 
@@ -44,7 +45,8 @@ Parsed parse(const QCommandLineParser& parser) {
         return {o, "cannot read the configuration " + config.fileName()};
     o.configuration = config.readAll();
 
-    o.password = parser.value("password").toLocal8Bit();
+    // The device's own code page, as the client sends it.
+    o.password = Win1250::fromWide(parser.value("password"));
     if (const QString error = parseEndpoint(parser, o.address, o.port); !error.isEmpty())
         return {o, error};
 

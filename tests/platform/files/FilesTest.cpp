@@ -5,15 +5,22 @@
 #include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/WholeFile.h"
+#include "support/Wine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -27,6 +34,8 @@ void put(const QString& fileName, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+#ifdef Q_OS_UNIX
 
 int modeOf(const QString& path) {
     struct stat status {};
@@ -55,6 +64,8 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+#endif
+
 class FilesTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return QDir(directory.path()).filePath(name); }
@@ -73,6 +84,7 @@ protected:
 TEST_F(FilesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     const QString target = path("saved.xml");
     put(target, "old content");
+#ifdef Q_OS_UNIX
     {
         const FileSizeLimit full(1024);
         try {
@@ -82,21 +94,36 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
             EXPECT_EQ(e.message(), QStringLiteral("Nelze zapsat soubor %1: File too large").arg(target));
         }
     }
+#endif
     EXPECT_EQ(contentOf(target), "old content");
     EXPECT_EQ(entries(), QStringList{"saved.xml"});
 
+    const QString missing = path("no/such/folder/x.xml");
     try {
-        WholeFile::write(path("no/such/folder/x.xml"), "x");
+        WholeFile::write(missing, "x");
         ADD_FAILURE() << "the write did not fail";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Nelze zapsat soubor %1: No such file or directory")
-                                   .arg(path("no/such/folder/x.xml")));
+#ifdef Q_OS_WIN
+        // The system's own words, which depend on its language.
+        const QString named = QStringLiteral("Nelze zapsat soubor %1: ").arg(QDir::toNativeSeparators(missing));
+        EXPECT_TRUE(e.message().startsWith(named) && e.message().size() > named.size() &&
+                    !e.message().endsWith(QStringLiteral(" failed")))
+            << e.message().toStdString();
+#else
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Nelze zapsat soubor %1: No such file or directory").arg(missing));
+#endif
     }
+    // A write that succeeds replaces the old content and leaves nothing beside it.
+    WholeFile::write(target, "new content");
+    EXPECT_EQ(contentOf(target), "new content");
+    EXPECT_EQ(entries(), QStringList{"saved.xml"});
 }
 
 // A link or a FIFO planted at the name is replaced, never written through; a new
 // file is private, one that existed keeps the mode its owner gave it.
 TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
+#ifdef Q_OS_UNIX
     const QString victim = path("victim");
     put(victim, "the operator's own file");
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
@@ -116,6 +143,12 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(modeOf(path("shared.xml")), 0640);
+#else
+    // Windows has neither FIFOs nor mode bits (see AReplacedFileKeepsItsAttributes).
+    put(path("shared.xml"), "old");
+    WholeFile::write(path("shared.xml"), "new");
+    EXPECT_EQ(contentOf(path("shared.xml")), "new");
+#endif
 
     // A name another writer took is never overwritten when asked so.
     EXPECT_THROW(WholeFile::write(path("shared.xml"), "other", WholeFile::Existing::Keep),
@@ -123,18 +156,45 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     EXPECT_EQ(contentOf(path("shared.xml")), "new");
     WholeFile::write(path("fresh.xm"), "kept", WholeFile::Existing::Keep);
     EXPECT_EQ(contentOf(path("fresh.xm")), "kept");
+#ifdef Q_OS_UNIX
     EXPECT_EQ(entries(),
               (QStringList{"fifo", "fresh.xm", "shared.xml", "temp.xm~", "victim"}));
+#else
+    EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml"}));
+#endif
 }
 
+#ifdef Q_OS_WIN
+// What Windows keeps of a file beside its permissions, its attributes, stay with a
+// file that is replaced (here: hidden), as its permissions (ACL) do.
+TEST_F(FilesTest, AReplacedFileKeepsItsAttributes) {
+    const QString file = path("shared.xml");
+    const QString native = QDir::toNativeSeparators(file);
+    const auto wide = reinterpret_cast<const wchar_t*>(native.utf16());
+    put(file, "old");
+    ASSERT_TRUE(SetFileAttributesW(wide, FILE_ATTRIBUTE_HIDDEN));
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine's ReplaceFileW gives the new file its own attributes, not the old one's";
+    WholeFile::write(file, "new");
+    EXPECT_EQ(contentOf(file), "new");
+    EXPECT_TRUE(GetFileAttributesW(wide) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(entries(), QStringList{"shared.xml"});
+}
+#endif
+
 TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
+#ifdef Q_OS_UNIX
     ASSERT_TRUE(QFile::setPermissions(directory.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                             QFile::ExeOwner | QFile::ReadOther |
                                                             QFile::ExeOther));
+#endif
     PrivateFolder::make(path("history/DEMO-1"));
+    EXPECT_TRUE(QFileInfo(path("history/DEMO-1")).isDir());
+#ifdef Q_OS_UNIX
     EXPECT_EQ(modeOf(path("history")), 0700);
     EXPECT_EQ(modeOf(path("history/DEMO-1")), 0700);
     EXPECT_EQ(modeOf(directory.path()), 0705) << "an existing folder keeps its mode";
+#endif
     put(path("blocker"), "");
     EXPECT_THROW(PrivateFolder::make(path("blocker/x")), Error);
 
@@ -142,22 +202,40 @@ TEST_F(FilesTest, FoldersAndLogsTheProgramCreatesArePrivate) {
     EXPECT_EQ(AppendFile::open(log, path("konfidor.log"), AppendFile::Start::Append), QString());
     log.write("line\n");
     log.close();
+#ifdef Q_OS_UNIX
     EXPECT_EQ(modeOf(path("konfidor.log")), 0600);
+#endif
     EXPECT_EQ(AppendFile::open(log, path("konfidor.log"), AppendFile::Start::Append), QString());
     log.write("more\n");
     log.close();
     EXPECT_EQ(contentOf(path("konfidor.log")), "line\nmore\n");
+#ifdef Q_OS_UNIX
     EXPECT_EQ(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty),
               QStringLiteral("No such file or directory"));
+#else
+    EXPECT_FALSE(AppendFile::open(log, path("missing/x.log"), AppendFile::Start::Empty).isEmpty());
+#endif
 }
 
 // A file a user names is read only when it is a regular file of bounded size: a FIFO
-// without a writer, a device that never ends and an oversized file are refused at
-// once, each named with its cause.
+// without a writer (on Windows a folder), a device that never ends and an oversized
+// file are refused at once, each named with its cause.
 TEST_F(FilesTest, UserNamedFilesAreReadOnlyWhenRegularAndBounded) {
     put(path("settings.txt"), "INFO.name=x\n");
     EXPECT_EQ(readBoundedRegularFile(path("settings.txt"), 12), "INFO.name=x\n");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+#ifdef Q_OS_UNIX
+    const QString special = path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    const QString device = QStringLiteral("/dev/zero");
+    // What the program reads back of its own may have been replaced by anything.
+    ASSERT_TRUE(QFile::link(device, path("zero")));
+    const QStringList refusedOwn{"fifo", "zero", "large", "missing"};
+#else
+    const QString special = path("folder");
+    ASSERT_TRUE(QDir().mkdir(special));
+    const QString device = QStringLiteral("NUL");
+    const QStringList refusedOwn{"folder", "large", "missing"};
+#endif
     const auto refusal = [](const QString& file, qint64 maxBytes) {
         try {
             readBoundedRegularFile(file, maxBytes);
@@ -166,21 +244,18 @@ TEST_F(FilesTest, UserNamedFilesAreReadOnlyWhenRegularAndBounded) {
         }
         return QStringLiteral("read");
     };
-    EXPECT_EQ(
-        refusal(path("fifo"), 100),
-        QStringLiteral("Soubor %1 nelze přečíst: není to obyčejný soubor.").arg(path("fifo")));
-    EXPECT_EQ(refusal(QStringLiteral("/dev/zero"), 100),
-              QStringLiteral("Soubor /dev/zero nelze přečíst: není to obyčejný soubor."));
+    const auto refused = [](const QString& file, const char* cause) {
+        return QStringLiteral("Soubor %1 nelze přečíst: %2")
+            .arg(QDir::toNativeSeparators(file), QString::fromUtf8(cause));
+    };
+    EXPECT_EQ(refusal(special, 100), refused(special, "není to obyčejný soubor."));
+    EXPECT_EQ(refusal(device, 100), refused(device, "není to obyčejný soubor."));
     EXPECT_EQ(refusal(path("settings.txt"), 11),
-              QStringLiteral("Soubor %1 nelze přečíst: je větší než 11 bajtů.")
-                  .arg(path("settings.txt")));
-    EXPECT_TRUE(refusal(path("missing"), 100)
-                    .startsWith(QStringLiteral("Soubor %1 nelze přečíst: ").arg(path("missing"))));
-    // What the program reads back of its own may have been replaced by anything.
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+              refused(path("settings.txt"), "je větší než 11 bajtů."));
+    EXPECT_TRUE(refusal(path("missing"), 100).startsWith(refused(path("missing"), "")));
     put(path("large"), QByteArray(2049, 'x'));
     put(path("list"), "{}");
-    for (const char* refused : {"fifo", "zero", "large", "missing"})
-        EXPECT_EQ(readOwnFile(path(refused), 2048), std::nullopt) << refused;
+    for (const QString& name : refusedOwn)
+        EXPECT_EQ(readOwnFile(path(name), 2048), std::nullopt) << name.toStdString();
     EXPECT_EQ(readOwnFile(path("list"), 2048), QByteArray("{}"));
 }

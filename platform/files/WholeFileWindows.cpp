@@ -1,0 +1,139 @@
+// Windows: the same steps with the system's own calls. A new file takes the
+// permissions of its folder (the user's profile folders are the user's alone);
+// a file that is replaced keeps its own, which ReplaceFileW carries over.
+#include "platform/files/WholeFile.h"
+
+#include "platform/Error.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/FolderSync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <windows.h>
+
+namespace WholeFile {
+namespace {
+
+const wchar_t* wide(const QString& path) {
+    return reinterpret_cast<const wchar_t*>(path.utf16());
+}
+
+// Whether `path` is a plain file of its own: not missing, not a folder, not a
+// link or junction someone placed at the name.
+bool isPlainFile(const QString& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// The temporary file beside the target; removed unless it was given the name.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const QString& target) {
+        const QFileInfo info(target);
+        const QDir folder(info.absolutePath());
+        // CREATE_NEW never opens a file, or a link, that is already there.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = QDir::toNativeSeparators(folder.filePath(
+                u'.' + info.fileName() + u'.' +
+                QString::number(QRandomGenerator::global()->generate(), 36)));
+            handle_ = CreateFileW(wide(path_), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        exists_ = handle_ != INVALID_HANDLE_VALUE;
+    }
+    ~TemporaryFile() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+        if (exists_ && !named_)
+            DeleteFileW(wide(path_));
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool created() const { return exists_; }
+    const QString& path() const { return path_; }
+
+    bool writeAll(const QByteArray& bytes) {
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
+            DWORD written = 0;
+            if (!WriteFile(handle_, data, chunk, &written, nullptr))
+                return false;
+            if (written == 0) {
+                SetLastError(ERROR_DISK_FULL);
+                return false;
+            }
+            data += written;
+            left -= written;
+        }
+        return true;
+    }
+    // Flushed to the disk and closed: a full disk that a delayed write meets shows here.
+    bool commit() {
+        if (!FlushFileBuffers(handle_))
+            return false;
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) != 0;
+    }
+    void named() { named_ = true; }
+
+private:
+    QString path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool exists_ = false;
+    bool named_ = false;
+};
+
+} // namespace
+
+void write(const QString& fileName, const QByteArray& bytes, Existing existing) {
+    const auto fail = [&](const char* call) {
+        throw Error(failureText(fileName, lastFileFailure(call)));
+    };
+    const QString target = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    TemporaryFile temporary(fileName);
+    if (!temporary.created())
+        fail("CreateFile");
+    if (!temporary.writeAll(bytes) || !temporary.commit())
+        fail("WriteFile");
+    if (existing == Existing::Keep) {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace:
+        // the name a concurrent writer took stays its.
+        if (!MoveFileExW(wide(temporary.path()), wide(target), MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+                throw AlreadyExists{};
+            fail("MoveFileEx");
+        }
+    } else if (isPlainFile(target)) {
+        // The old file's permissions and attributes stay with the name.
+        if (!ReplaceFileW(wide(target), wide(temporary.path()), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            // This failure has removed the old file already: the new one must take
+            // the name now, or the name would be left empty.
+            if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                !MoveFileExW(wide(temporary.path()), wide(target),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                fail("ReplaceFile");
+        }
+    } else if (!MoveFileExW(wide(temporary.path()), wide(target),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // A link at the name is replaced itself, never written through.
+        fail("MoveFileEx");
+    }
+    temporary.named();
+    // The new name is on the disk only with its folder: a move can be written
+    // through, a replace cannot.
+    if (const QString cause = FolderSync::sync(QFileInfo(fileName).absolutePath());
+        !cause.isEmpty())
+        throw Error(failureText(fileName, cause));
+}
+
+} // namespace WholeFile
