@@ -226,7 +226,7 @@ void DeviceSession::linkEvent(const LinkEvent& event) {
     using Kind = LinkEvent::Kind;
     switch (event.kind) {
     case Kind::AttemptBegins:
-        hideMainWindow();
+        HideMainWindow();
         view_->showWaitDialog();
         beginConnectWait();
         return;
@@ -234,20 +234,20 @@ void DeviceSession::linkEvent(const LinkEvent& event) {
         endConnectWait();
         return;
     case Kind::Connected:
-        hideMainWindow();
+        HideMainWindow();
         return;
     case Kind::WindowsBack:
-        showMainWindow();
-        closeWaitDialog();
+        ShowMainWindow();
+        CloseWaitDialog();
         return;
     case Kind::MainWindowBack:
-        showMainWindow();
+        ShowMainWindow();
         return;
     case Kind::Logged:
         logComm(event.text, event.entry);
         return;
     case Kind::Notice:
-        showNotice(event.text);
+        ShowMessage(event.text);
         return;
     case Kind::AttemptFailed:
         attemptFailed(event.failure);
@@ -268,15 +268,15 @@ void DeviceSession::linkEvent(const LinkEvent& event) {
     }
 }
 
-void DeviceSession::showMainWindow() {
+void DeviceSession::ShowMainWindow() {
     view_->showMainWindow();
 }
 
-void DeviceSession::hideMainWindow() {
+void DeviceSession::HideMainWindow() {
     view_->hideMainWindow();
 }
 
-void DeviceSession::closeWaitDialog() {
+void DeviceSession::CloseWaitDialog() {
     view_->closeWaitDialog();
 }
 
@@ -339,7 +339,7 @@ void DeviceSession::runScript(const QByteArray& text) {
     MainScript->Run(text);
 }
 
-void DeviceSession::showNotice(const QString& text) {
+void DeviceSession::ShowMessage(const QString& text) {
     OperatorDialogs::current().showNotice(text);
 }
 

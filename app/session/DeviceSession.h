@@ -150,12 +150,6 @@ public:
     QString passwordText() const override;
     void linkEvent(const LinkEvent& event) override;
 
-    // What the link's events and MainScript's commands do on the screen, through the view.
-    void showMainWindow();
-    void hideMainWindow();
-    void closeWaitDialog();
-    // A plain message box with one OK button and no icon; returns once it is closed.
-    void showNotice(const QString& text);
     // LogComm: one entry of the communication log.
     void logComm(const QString& text, CommEntry entry);
 
@@ -168,14 +162,16 @@ public:
     void ApplySettings() override;
     void Disconnect() override;
     void Connect(QObject* sender) override;
-    void ShowMainWindow() override { showMainWindow(); }
-    void HideMainWindow() override { hideMainWindow(); }
-    void CloseWaitDialog() override { closeWaitDialog(); }
+    // What the link's events and MainScript's commands do on the screen, through the view.
+    void ShowMainWindow() override;
+    void HideMainWindow() override;
+    void CloseWaitDialog() override;
     bool ReconnectRequested() const override { return reconnectRequested_; }
     void ClearReconnectRequested() override { reconnectRequested_ = false; }
     void AddScriptFunction(const QByteArray& name, TSMethod* method) override;
     void LogColor(std::uint32_t colour, const QByteArray& text) override;
-    void ShowMessage(const QString& text) override { showNotice(text); }
+    // A plain message box with one OK button and no icon; returns once it is closed.
+    void ShowMessage(const QString& text) override;
 
 signals:
     // LoadSheet has run for a device configuration (whether a sheet matched or not).
