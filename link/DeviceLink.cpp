@@ -12,6 +12,13 @@
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
 
+namespace {
+
+// The device refused the password the connection logged in with.
+const QString WrongPasswordText = QStringLiteral("Chybné heslo!");
+
+} // namespace
+
 DeviceLink::DeviceLink(LinkHost& host, QObject* parent) : QObject(parent), host_(host) {
     connect(&timer1_, &QTimer::timeout, this,
             [this] { EntryGuard::guardEntry([this] { Timer1Timer(); }); });
@@ -180,7 +187,7 @@ void DeviceLink::handleWrongPassword() {
     if (awaitingAnswer_)
         signals_.hWrongPassword.set();
     else
-        notice(QStringLiteral("Chybné heslo!"));
+        notice(WrongPasswordText);
     tell({LinkEvent::Kind::MainWindowBack});
     attemptFailed(AttemptFailure::WrongPassword);
 }
@@ -239,7 +246,13 @@ ApplyOutcome DeviceLink::awaitApplyAnswer() {
         [connection] { return !connection || !connection->active(); });
     constexpr ApplyOutcome Answers[] = {ApplyOutcome::Applied, ApplyOutcome::PartlyApplied,
                                         ApplyOutcome::WrongPassword};
-    return answer == WaitTimedOut ? ApplyOutcome::NotConfirmed : Answers[answer];
+    const ApplyOutcome outcome = answer == WaitTimedOut ? ApplyOutcome::NotConfirmed : Answers[answer];
+    // A refusal that came beside a confirmation (one read may carry both): the device
+    // took the document, so the confirmation is the answer, and the refusal is told as
+    // a refused login is. No mark stays for the next connection to mistake for its own.
+    if (outcome != ApplyOutcome::WrongPassword && signals_.hWrongPassword.test())
+        notice(WrongPasswordText);
+    return outcome;
 }
 
 void DeviceLink::closeConnection(bool release) {

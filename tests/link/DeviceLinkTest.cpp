@@ -222,6 +222,20 @@ TEST_F(DeviceLinkTest, ASecondRefusalLeavesNoMarkForTheNextConnection) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 2; }, 5000));
     link.closeConnection(false);
     EXPECT_EQ(host.scripts, QByteArrayList({"onDisconnect();"}));
+
+    // A refusal beside a confirmation while "Set" waits: the device took the document,
+    // the refusal is told, and again no mark is left behind.
+    link.bConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 3; }, 5000));
+    host.notices.clear();
+    link.sendDocument(QByteArray());
+    device_->sendRaw("E >\r\n<!--Prevodnik prenastaven-->\r\n");
+    EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::Applied);
+    EXPECT_EQ(host.notices, QStringList({"Chybné heslo!"}));
+    link.bConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 4; }, 5000));
+    link.closeConnection(false);
+    EXPECT_EQ(host.scripts.count("onDisconnect();"), 2);
 }
 
 TEST_F(DeviceLinkTest, RefusedConnectionShowsOneErrorBox) {
