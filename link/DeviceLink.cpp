@@ -230,6 +230,11 @@ void DeviceLink::attemptFailed(AttemptFailure failure) {
 }
 
 void DeviceLink::sendDocument(const QByteArray& document) {
+    // Only what the device says about this document answers it: a confirmation that
+    // came late for an earlier one, or unasked, would report this one applied unread.
+    signals_.hReconfigured.reset();
+    signals_.hPartiallyApplied.reset();
+    signals_.hWrongPassword.reset();
     documentLink_ = link_;
     if (link_)
         link_->sendText(DeviceProtocol::documentLine(document));

@@ -228,6 +228,13 @@ TEST_F(DeviceLinkTest, ASecondRefusalLeavesNoMarkForTheNextConnection) {
     link.bConnectClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 3; }, 5000));
     host.notices.clear();
+    // A confirmation that came before the document does not answer it.
+    device_->sendRaw("<!--Prevodnik prenastaven-->\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.linkSignals().hReconfigured.isSet(); }, 5000));
+    changeTimings([](LinkTimings& t) { t.applyWaitMs = 300; });
+    link.sendDocument(QByteArray());
+    EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::NotConfirmed);
+    changeTimings([](LinkTimings& t) { t.applyWaitMs = 5000; });
     link.sendDocument(QByteArray());
     device_->sendRaw("E >\r\n<!--Prevodnik prenastaven-->\r\n");
     EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::Applied);
