@@ -25,7 +25,10 @@ cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
 } >"$work/files.nsh"
 
 installer=$build_dir/konfidor-$version-setup.exe
+# makensis writes its output as it goes: under another name until it is done, so an
+# interrupted build never leaves a broken installer under the installer's name.
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$work/files.nsh" \
-    -DICON="$build_dir/app/konfidor.ico" -DOUTFILE="$installer" \
+    -DICON="$build_dir/app/konfidor.ico" -DOUTFILE="$work/setup.exe" \
     "$root/packaging/windows/konfidor.nsi" >&2
+mv -f "$work/setup.exe" "$installer"
 echo "$installer"
