@@ -20,6 +20,8 @@
 #include <unistd.h>
 #else
 #include <windows.h>
+#include <aclapi.h>
+#include <vector>
 #endif
 
 namespace {
@@ -63,6 +65,40 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+#else
+
+// Whether `path` is the current user's alone: an access list that takes nothing from
+// its folder, with one entry, granting the user full control.
+bool userAlone(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(native.utf16()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    void* entry = nullptr;
+    bool alone = list && (control & SE_DACL_PROTECTED) && list->AceCount == 1 &&
+                 GetAce(list, 0, &entry) &&
+                 static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                 (static_cast<ACCESS_ALLOWED_ACE*>(entry)->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+    HANDLE token = nullptr;
+    DWORD size = 0;
+    if (alone && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<char> user(size);
+        alone = GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+                EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
+                         &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart);
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return alone;
+}
 
 #endif
 
@@ -144,7 +180,10 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(modeOf(path("shared.xml")), 0640);
 #else
-    // Windows has neither FIFOs nor mode bits (see AReplacedFileKeepsItsAttributes).
+    // Windows has neither FIFOs nor mode bits (see AReplacedFileKeepsItsAttributes);
+    // a new file's access list is the user's alone.
+    WholeFile::write(path("temp.xm~"), "configuration");
+    EXPECT_TRUE(userAlone(path("temp.xm~")));
     put(path("shared.xml"), "old");
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(contentOf(path("shared.xml")), "new");
@@ -160,7 +199,8 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     EXPECT_EQ(entries(),
               (QStringList{"fifo", "fresh.xm", "shared.xml", "temp.xm~", "victim"}));
 #else
-    EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml"}));
+    EXPECT_TRUE(userAlone(path("fresh.xm")));
+    EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml", "temp.xm~"}));
 #endif
 }
 
