@@ -69,7 +69,9 @@ private:
 #else
 
 // Whether `path` is the current user's alone: an access list that takes nothing from
-// its folder, with one entry, granting the user full control.
+// its folder and grants the user full control and nobody else anything. Wine keeps
+// no list of its own: it gives the file the mode the list comes to (0600) and reads
+// back the list that mode makes, the system's entry and the user's, unprotected.
 bool userAlone(const QString& path) {
     const QString native = QDir::toNativeSeparators(path);
     PACL list = nullptr;
@@ -81,23 +83,29 @@ bool userAlone(const QString& path) {
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     GetSecurityDescriptorControl(descriptor, &control, &revision);
-    void* entry = nullptr;
-    bool alone = list && (control & SE_DACL_PROTECTED) && list->AceCount == 1 &&
-                 GetAce(list, 0, &entry) &&
-                 static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
-                 (static_cast<ACCESS_ALLOWED_ACE*>(entry)->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
     HANDLE token = nullptr;
     DWORD size = 0;
-    if (alone && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::vector<char> user(size);
-        alone = GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
-                EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
-                         &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart);
-        CloseHandle(token);
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    const bool known = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    bool alone = known && list && (runningUnderWine() || (control & SE_DACL_PROTECTED));
+    bool userHasAll = false;
+    for (DWORD i = 0; alone && i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        GetAce(list, i, &entry);
+        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+            alone = false;
+        else if (EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid))
+            userHasAll = (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+        else
+            alone = runningUnderWine() && IsWellKnownSid(sid, WinLocalSystemSid);
     }
     LocalFree(descriptor);
-    return alone;
+    return alone && userHasAll;
 }
 
 #endif
