@@ -27,7 +27,7 @@ cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
 installer=$build_dir/konfidor-$version-setup.exe
 # makensis writes its output as it goes: under another name until it is done, so an
 # interrupted build never leaves a broken installer under the installer's name.
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$work/files.nsh" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$work/files.nsh" \
     -DICON="$build_dir/app/konfidor.ico" -DOUTFILE="$work/setup.exe" \
     "$root/packaging/windows/konfidor.nsi" >&2
 mv -f "$work/setup.exe" "$installer"
