@@ -14,6 +14,11 @@ stage=$work/stage
 rm -rf "$work"
 mkdir -p "$stage"
 cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
+# --strip reaches only the project's own programs: the Qt and run-time libraries
+# copied beside them keep their symbols (libstdc++ 24 MB, 2 MB stripped) unless
+# the copies are stripped too.
+find "$stage" -type f \( -name '*.dll' -o -name '*.exe' -o -name '*.com' \) \
+    -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # What the uninstaller removes: exactly these files, then these folders,
 # deepest first, each only when it is empty.
