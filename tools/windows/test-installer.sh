@@ -41,6 +41,14 @@ snapshot() {
     (cd "$WINEPREFIX" && find . \( -path ./drive_c/users/*/Temp -o -path ./drive_c/windows/temp \
         -o -path ./drive_c/windows/Installer \) -prune -o -print | grep -v '\.reg$' | LC_ALL=C sort)
 }
+# NSIS's uninstaller runs a copy of itself and returns at once: what it removes
+# goes when that copy is done (within a minute).
+wait_gone() {
+    for _ in $(seq 600); do
+        [ -e "$1" ] || return 0
+        sleep 0.1
+    done
+}
 user=$(whoami)
 profile=$WINEPREFIX/drive_c/users/$user
 data=$profile/AppData/Local/konfidor
@@ -105,13 +113,9 @@ check "... with its Start menu and uninstall entries" bash -c "test -f '$menu/Ko
 wine taskkill /IM konfidor.exe /F >/dev/null 2>&1 || true
 wait "$running" || true
 
-# Silent uninstall: NSIS's uninstaller runs a copy of itself and returns at once;
-# the folder goes when that copy is done.
+# Silent uninstall.
 wine "$programs/uninstall.exe" /S
-for _ in $(seq 600); do
-    [ -e "$programs" ] || break
-    sleep 0.1
-done
+wait_gone "$programs"
 check "the program's folder is gone" test ! -e "$programs"
 check "the Start menu entry is gone" test ! -e "$menu/Konfidor.lnk"
 check "the uninstall entry is gone" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
@@ -133,10 +137,7 @@ rm -rf "$own"
 wine "$installer" /S '/D=C:\konfidor-made\by\setup'
 check "setup installs into a nested new folder" test -f "$WINEPREFIX/drive_c/konfidor-made/by/setup/konfidor.exe"
 wine "$WINEPREFIX/drive_c/konfidor-made/by/setup/uninstall.exe" /S
-for _ in $(seq 600); do
-    [ -e "$WINEPREFIX/drive_c/konfidor-made" ] || break
-    sleep 0.1
-done
+wait_gone "$WINEPREFIX/drive_c/konfidor-made"
 check "... and the uninstall removes the folders it made" test ! -e "$WINEPREFIX/drive_c/konfidor-made"
 
 left=$(comm -13 <(echo "$before") <(snapshot) | grep -v "^\./drive_c/users/$user/AppData/Local/konfidor" || true)
