@@ -180,11 +180,16 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     ; The folders the install made around the install folder (the user's programs
     ; folder, a nested /D= path), each only when empty, when the entry is this
-    ; folder's.
+    ; folder's and the outermost of them encloses it.
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "CreatedFolder"
+    StrLen $3 $1
+    StrCpy $4 "$INSTDIR" $3
+    StrCpy $5 "$INSTDIR" 1 $3
     ${If} $0 == $INSTDIR
     ${AndIf} $1 != ""
+    ${AndIf} $4 == $1
+    ${AndIf} $5 == "\"
         StrCpy $2 "$INSTDIR"
         ${Do}
             ${GetParent} "$2" $2
