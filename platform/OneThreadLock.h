@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 // The lock of data that one thread alone touches. The program runs everything on its
@@ -14,12 +15,17 @@
 //
 // So holding it costs nothing and holds nest. It states the rule and keeps it: a hold
 // taken on any other thread than the one that made the lock ends the program at once,
-// before it could race.
+// before it could race. The message goes straight to stderr, not through qFatal: a
+// Windows program without a console sends Qt's messages to the debugger alone, and
+// a headless run's message handler would keep it in a log that never gets written.
 class OneThreadLock {
 public:
     void lock() const {
-        if (std::this_thread::get_id() != owner_)
-            qFatal("A lock of the GUI thread was taken on another thread");
+        if (std::this_thread::get_id() != owner_) {
+            std::fputs("A lock of the GUI thread was taken on another thread\n", stderr);
+            std::fflush(stderr);
+            std::abort();
+        }
     }
     void unlock() const {}
 

@@ -55,13 +55,28 @@ int main() {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // The program lives no longer than this twin: a caller that ends the twin (a
+    // script's time limit, Task Manager) ends the program with it, rather than leave
+    // it connected to a device, and still writing, behind the caller's back. The job
+    // closes with this process, however it ends.
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
     PROCESS_INFORMATION started{};
-    if (program.empty() || !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                           TRUE, 0, nullptr, nullptr, &startup, &started)) {
+    if (program.empty() ||
+        !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &started)) {
         say(L"konfidor: cannot start " + program + L" (error " +
             std::to_wstring(GetLastError()) + L")\n");
         return 1;
     }
+    // A job the caller put this twin in may refuse it: the program then runs unbound.
+    if (job != nullptr)
+        AssignProcessToJobObject(job, started.hProcess);
+    ResumeThread(started.hThread);
     CloseHandle(started.hThread);
     // Ctrl+C reaches the program through the shared console; this twin waits
     // for it to end and reports how it ended.

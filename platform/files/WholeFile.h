@@ -10,7 +10,7 @@
 // leaves the old file as it was, and a symbolic link or a FIFO that someone
 // planted at the name is replaced, never written through. A file that
 // existed keeps the permissions its owner gave it; a new one is private (0600;
-// on Windows, as private as its folder, the user's profile).
+// on Windows, an access list of the user alone, whatever its folder passes on).
 //
 // Failures raise Error "Nelze zapsat soubor NAME: CAUSE", CAUSE in the operating
 // system's words.

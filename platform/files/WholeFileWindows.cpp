@@ -1,6 +1,8 @@
-// Windows: the same steps with the system's own calls. A new file takes the
-// permissions of its folder (the user's profile folders are the user's alone);
-// a file that is replaced keeps its own, which ReplaceFileW carries over.
+// Windows: the same steps with the system's own calls. A new file is the user's
+// alone, as 0600 makes it on Linux: its access list grants the user full control
+// and nobody else anything, and takes nothing from its folder, which may be one
+// that others read (C:\Users\Public, a share). A file that is replaced keeps its
+// own permissions, which ReplaceFileW carries over.
 #include "platform/files/WholeFile.h"
 
 #include "platform/Error.h"
@@ -10,7 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <string>
+#include <vector>
 #include <windows.h>
+#include <sddl.h>
 
 namespace WholeFile {
 namespace {
@@ -27,10 +32,53 @@ bool isPlainFile(const QString& path) {
            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-// The temporary file beside the target; removed unless it was given the name.
+// The security of a file for the current user alone: an access list, protected from
+// what the folder would pass on, with one entry granting the user full control.
+// Empty, with the system's error set, when the user or the list cannot be had.
+class OwnerOnly {
+public:
+    OwnerOnly() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<char> user(size);
+        wchar_t* sid = nullptr;
+        if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+            const std::wstring list = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+            LocalFree(sid);
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(list.c_str(), SDDL_REVISION_1,
+                                                                 &descriptor_, nullptr);
+        }
+        const DWORD error = GetLastError();
+        CloseHandle(token);
+        SetLastError(error);
+        attributes_.lpSecurityDescriptor = descriptor_;
+    }
+    ~OwnerOnly() {
+        if (descriptor_)
+            LocalFree(descriptor_);
+    }
+    OwnerOnly(const OwnerOnly&) = delete;
+    OwnerOnly& operator=(const OwnerOnly&) = delete;
+
+    SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// The temporary file beside the target, the user's alone; removed unless it was
+// given the name.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const QString& target) {
+        OwnerOnly security;
+        if (!security.attributes())
+            return;
         const QFileInfo info(target);
         const QDir folder(info.absolutePath());
         // CREATE_NEW never opens a file, or a link, that is already there.
@@ -38,7 +86,7 @@ public:
             path_ = QDir::toNativeSeparators(folder.filePath(
                 u'.' + info.fileName() + u'.' +
                 QString::number(QRandomGenerator::global()->generate(), 36)));
-            handle_ = CreateFileW(wide(path_), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            handle_ = CreateFileW(wide(path_), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
                 break;

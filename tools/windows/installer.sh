@@ -14,6 +14,11 @@ stage=$work/stage
 rm -rf "$work"
 mkdir -p "$stage"
 cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
+# --strip reaches only the project's own programs: the Qt and run-time libraries
+# copied beside them keep their symbols (libstdc++ 24 MB, 2 MB stripped) unless
+# the copies are stripped too.
+find "$stage" -type f \( -name '*.dll' -o -name '*.exe' -o -name '*.com' \) \
+    -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # What the uninstaller removes: exactly these files, then these folders,
 # deepest first, each only when it is empty.
@@ -25,7 +30,10 @@ cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
 } >"$work/files.nsh"
 
 installer=$build_dir/konfidor-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$work/files.nsh" \
-    -DICON="$build_dir/app/konfidor.ico" -DOUTFILE="$installer" \
+# makensis writes its output as it goes: under another name until it is done, so an
+# interrupted build never leaves a broken installer under the installer's name.
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$work/files.nsh" \
+    -DICON="$build_dir/app/konfidor.ico" -DOUTFILE="$work/setup.exe" \
     "$root/packaging/windows/konfidor.nsi" >&2
+mv -f "$work/setup.exe" "$installer"
 echo "$installer"

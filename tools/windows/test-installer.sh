@@ -2,8 +2,10 @@
 # The Windows installer under Wine, in a Wine prefix of its own: a silent
 # per-user install (/S), the installed program started from the installed
 # folder with nothing but what the installer brought (no Qt or MinGW on the
-# path), a Start menu entry and an uninstall entry, then a silent uninstall
-# that leaves nothing behind but the user's data.
+# path), a Start menu entry and an uninstall entry; setup and uninstall refused
+# while the program runs, setup refused in a folder of the user's own; then a
+# silent uninstall that leaves nothing behind but the user's data, and one from a
+# nested folder that removes the folders its install made.
 #
 #   tools/windows/test-installer.sh INSTALLER.exe
 set -euo pipefail
@@ -38,6 +40,14 @@ check() { # check DESCRIPTION COMMAND...
 snapshot() {
     (cd "$WINEPREFIX" && find . \( -path ./drive_c/users/*/Temp -o -path ./drive_c/windows/temp \
         -o -path ./drive_c/windows/Installer \) -prune -o -print | grep -v '\.reg$' | LC_ALL=C sort)
+}
+# NSIS's uninstaller runs a copy of itself and returns at once: what it removes
+# goes when that copy is done (within a minute).
+wait_gone() {
+    for _ in $(seq 600); do
+        [ -e "$1" ] || return 0
+        sleep 0.1
+    done
 }
 user=$(whoami)
 profile=$WINEPREFIX/drive_c/users/$user
@@ -80,17 +90,56 @@ out=$(cd "$profile" && wine "$programs/konfidor.exe" --check \
 check "the installed program builds the sample sheet" grep -q '^dialog: modal fDemo' <<<"$out"
 check "the user's data folder holds the saved configuration" test -f "$data/temp.xml"
 
-# Silent uninstall: NSIS's uninstaller runs a copy of itself and returns at once;
-# the folder goes when that copy is done.
-wine "$programs/uninstall.exe" /S
-for _ in $(seq 600); do
-    [ -e "$programs" ] || break
+# While the program runs it holds its files: setup and the uninstaller refuse with
+# a status other than 0 and leave the install as it was. The uninstaller runs in
+# place (_?=) here, so that its status is its own and not its launcher's.
+listing() { (cd "$programs" && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
+installed=$(listing)
+(cd "$profile" && QT_QPA_PLATFORM=offscreen wine "$programs/konfidor.exe" >/dev/null 2>&1) &
+running=$!
+for _ in $(seq 300); do
+    wine tasklist 2>/dev/null | grep -qi '^konfidor\.exe' && break
     sleep 0.1
 done
+status=0
+wine "$installer" /S || status=$?
+check "setup refuses while the program runs (status $status)" test "$status" -ne 0
+status=0
+wine "$programs/uninstall.exe" /S "_?=C:\\users\\$user\\AppData\\Local\\Programs\\Konfidor" || status=$?
+check "the uninstaller refuses while the program runs (status $status)" test "$status" -ne 0
+check "... and the install stays as it was" test "$(listing)" = "$installed"
+check "... with its Start menu and uninstall entries" bash -c "test -f '$menu/Konfidor.lnk' &&
+    wine reg query '$uninstall_key' /v UninstallString >/dev/null 2>&1"
+wine taskkill /IM konfidor.exe /F >/dev/null 2>&1 || true
+wait "$running" || true
+
+# Silent uninstall.
+wine "$programs/uninstall.exe" /S
+wait_gone "$programs"
 check "the program's folder is gone" test ! -e "$programs"
 check "the Start menu entry is gone" test ! -e "$menu/Konfidor.lnk"
 check "the uninstall entry is gone" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
 check "the user's data stays" test -f "$data/temp.xml"
+
+# A folder of the user's own that is not empty is not the installer's to fill:
+# setup refuses and the user's qt.conf stays as it was.
+own=$WINEPREFIX/drive_c/konfidor-own
+mkdir -p "$own"
+printf '[Paths]\r\nPlugins = mine\r\n' >"$own/qt.conf"
+status=0
+wine "$installer" /S '/D=C:\konfidor-own' || status=$?
+check "setup refuses a folder holding the user's own files (status $status)" test "$status" -ne 0
+check "... and leaves it as it was" test "$(ls -A "$own")" = qt.conf -a "$(cat "$own/qt.conf")" = \
+    "$(printf '[Paths]\r\nPlugins = mine\r')"
+rm -rf "$own"
+# A nested folder that does not exist: the uninstall removes the folders the install
+# made around it.
+wine "$installer" /S '/D=C:\konfidor-made\by\setup'
+check "setup installs into a nested new folder" test -f "$WINEPREFIX/drive_c/konfidor-made/by/setup/konfidor.exe"
+wine "$WINEPREFIX/drive_c/konfidor-made/by/setup/uninstall.exe" /S
+wait_gone "$WINEPREFIX/drive_c/konfidor-made"
+check "... and the uninstall removes the folders it made" test ! -e "$WINEPREFIX/drive_c/konfidor-made"
+
 left=$(comm -13 <(echo "$before") <(snapshot) | grep -v "^\./drive_c/users/$user/AppData/Local/konfidor" || true)
 check "nothing else is left behind" test -z "$left"
 [ -z "$left" ] || echo "$left" >&2

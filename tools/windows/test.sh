@@ -135,7 +135,7 @@ note+=("demo: $demo_same of $demo_runs runs give the Linux build's records")
 # 3. The installer.
 if [ -n "$installer" ]; then
     if "$root/tools/windows/test-installer.sh" "$installer"; then
-        note+=("installer: installs silently per user, the installed program runs, the uninstaller leaves only the user's data")
+        note+=("installer: installs silently per user, the installed program runs, refuses while it runs and a folder of the user's own, the uninstaller leaves only the user's data")
     else
         failures=$((failures + 1))
         note+=("installer: FAILED (see above)")

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #else
 #include <windows.h>
+#include <aclapi.h>
+#include <vector>
 #endif
 
 namespace {
@@ -63,6 +65,48 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+#else
+
+// Whether `path` is the current user's alone: an access list that takes nothing from
+// its folder and grants the user full control and nobody else anything. Wine keeps
+// no list of its own: it gives the file the mode the list comes to (0600) and reads
+// back the list that mode makes, the system's entry and the user's, unprotected.
+bool userAlone(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(native.utf16()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    HANDLE token = nullptr;
+    DWORD size = 0;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    const bool known = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    bool alone = known && list && (runningUnderWine() || (control & SE_DACL_PROTECTED));
+    bool userHasAll = false;
+    for (DWORD i = 0; alone && i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        GetAce(list, i, &entry);
+        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+            alone = false;
+        else if (EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid))
+            userHasAll = (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+        else
+            alone = runningUnderWine() && IsWellKnownSid(sid, WinLocalSystemSid);
+    }
+    LocalFree(descriptor);
+    return alone && userHasAll;
+}
 
 #endif
 
@@ -144,7 +188,10 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(modeOf(path("shared.xml")), 0640);
 #else
-    // Windows has neither FIFOs nor mode bits (see AReplacedFileKeepsItsAttributes).
+    // Windows has neither FIFOs nor mode bits (see AReplacedFileKeepsItsAttributes);
+    // a new file's access list is the user's alone.
+    WholeFile::write(path("temp.xm~"), "configuration");
+    EXPECT_TRUE(userAlone(path("temp.xm~")));
     put(path("shared.xml"), "old");
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(contentOf(path("shared.xml")), "new");
@@ -160,7 +207,8 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     EXPECT_EQ(entries(),
               (QStringList{"fifo", "fresh.xm", "shared.xml", "temp.xm~", "victim"}));
 #else
-    EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml"}));
+    EXPECT_TRUE(userAlone(path("fresh.xm")));
+    EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml", "temp.xm~"}));
 #endif
 }
 
