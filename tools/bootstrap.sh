@@ -39,9 +39,10 @@ fi
 
 launcher=()
 if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    # Paths relative to the checkout, so that every clone on a machine shares the cache.
-    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+    # Paths relative to the checkout and no hash of the build folder (a build with
+    # debug information would otherwise name it), so that every clone on a machine
+    # shares the cache; set in the launcher, so a later 'cmake --build' keeps them.
+    launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=true;ccache")
 fi
 
 if [ ! -f "$build_dir/build.ninja" ]; then
