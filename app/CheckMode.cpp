@@ -334,6 +334,10 @@ QString CheckMode::writeBackup() {
         } catch (const WholeFile::AlreadyExists&) {
             // A backup of this very configuration is there already; any other is the
             // record of another moment, which a later run must not replace.
+            if (!QFileInfo(file).isFile())
+                throw Error(QStringLiteral("Soubor %1 nelze vytvořit, na jeho místě je něco "
+                                           "jiného než soubor")
+                                .arg(file));
             if (readOwnFile(file, qint64(firstConfiguration_.size()) + 1) != firstConfiguration_)
                 throw Error(QStringLiteral("Soubor %1 už existuje a drží jinou konfiguraci")
                                 .arg(file));
