@@ -56,7 +56,8 @@ private:
     int printInfo(DeviceSession& session);
     // Takes the configuration that came first before a sheet is built: whether it names
     // a device type at all, is the device the command line expects (--expect-type,
-    // --expect-serial), and its backup (--backup) written. Says why not in refusal_.
+    // --expect-serial), was kept in the history, and its backup (--backup, unless it
+    // waits until something is sent) written. Says why not in refusal_.
     bool takeFirstConfiguration(const IXMLNode& configuration);
     // --backup: the configuration the device sent first, written once, never over
     // another file; why it could not be, or empty.
