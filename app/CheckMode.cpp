@@ -19,6 +19,7 @@
 #include "platform/components/Component.h"
 #include "platform/components/EventDispatch.h"
 #include "platform/components/EventTypes.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/WholeFile.h"
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
@@ -185,7 +187,8 @@ int CheckMode::run() {
     }
     // Without a sheet, settings given by name still go: straight into the document, as
     // those no widget binds do. A run with nothing to set has nothing to check.
-    if (!session.sheets().sheetMatchesDevice() && options_.settings.isEmpty()) {
+    if (!session.sheets().sheetMatchesDevice() &&
+        (options_.settings.isEmpty() || options_.requireSheet)) {
         const ConfigurationIdentity& device = session.sheets().device();
         const QString text = QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
                                  .arg(device.type, device.version);
@@ -209,7 +212,7 @@ int CheckMode::run() {
         report_.changes = changes;
         for (const SettingChange& change : changes)
             print(CheckRecords::changeRecord(change, session.secrets()));
-        return !options_.diffOnly;
+        return !options_.diffOnly && (!session.link().connected() || backUpBeforeSending());
     });
     if (setRequestedSettings(session)) {
         runSteps(session);
@@ -304,19 +307,58 @@ bool CheckMode::takeFirstConfiguration(const IXMLNode& configuration) {
         refusal_ = Refusal{FailureCode::WrongDevice, mismatch, Failed};
         return false;
     }
-    if (options_.backupFile.isEmpty())
+    // What the device held before a change must be on record before a change can go:
+    // the history keeps it as the configuration arrives.
+    if (const QString failure = session_->historyFailure(); !failure.isEmpty() && !options_.info) {
+        refusal_ = Refusal{FailureCode::FileNotWritten,
+                           QStringLiteral("%1. Nic nebylo odesláno.").arg(failure), Failed};
+        return false;
+    }
+    firstConfiguration_ = session_->receivedBytes();
+    if (options_.backupFile.isEmpty() || !options_.backupAlways)
         return true;
-    try {
-        WholeFile::write(options_.backupFile, session_->receivedBytes());
-    } catch (const Error& e) {
-        refusal_ =
-            Refusal{FailureCode::FileNotWritten,
-                    QStringLiteral("Zálohu konfigurace nelze uložit. %1. Nic nebylo odesláno.")
-                        .arg(e.message()),
-                    Failed};
+    if (const QString failure = writeBackup(); !failure.isEmpty()) {
+        refusal_ = Refusal{FailureCode::FileNotWritten, failure, Failed};
         return false;
     }
     return true;
+}
+
+QString CheckMode::writeBackup() {
+    if (backupWritten_)
+        return QString();
+    const QString file = options_.backupFile;
+    try {
+        try {
+            WholeFile::write(file, firstConfiguration_, WholeFile::Existing::Keep);
+        } catch (const WholeFile::AlreadyExists&) {
+            // A backup of this very configuration is there already; any other is the
+            // record of another moment, which a later run must not replace.
+            if (!QFileInfo(file).isFile())
+                throw Error(QStringLiteral("Soubor %1 nelze vytvořit, na jeho místě je něco "
+                                           "jiného než soubor")
+                                .arg(file));
+            if (readOwnFile(file, qint64(firstConfiguration_.size()) + 1) != firstConfiguration_)
+                throw Error(QStringLiteral("Soubor %1 už existuje a drží jinou konfiguraci")
+                                .arg(file));
+        }
+    } catch (const Error& e) {
+        return QStringLiteral("Zálohu konfigurace nelze uložit. %1. Nic nebylo odesláno.")
+            .arg(e.message());
+    }
+    backupWritten_ = true;
+    return QString();
+}
+
+bool CheckMode::backUpBeforeSending() {
+    if (options_.backupFile.isEmpty())
+        return true;
+    const QString failure = writeBackup();
+    if (failure.isEmpty())
+        return true;
+    report_.noteFailure(FailureCode::FileNotWritten, failure);
+    OperatorDialogs::current().showError(failure);
+    return false;
 }
 
 QString CheckMode::identityMismatch(const IXMLNode& configuration) const {
@@ -406,6 +448,10 @@ int CheckMode::finish(int status) {
 // The device as it first answered: a new login after "Set" may bring another serial.
 void CheckMode::noteDevice(DeviceSession& session) {
     report_.device = IdentityOf(session.receivedConfiguration());
+    if (session.sheets().sheetMatchesDevice())
+        report_.sheet = CheckReport::Sheet{QFileInfo(session.sheets().matchedSheetFile()).absoluteFilePath(),
+                                           session.sheets().device().type,
+                                           session.sheets().device().version};
 }
 
 namespace {
@@ -481,6 +527,11 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     for (const SettingChange& change : report_.changes)
         print(CheckRecords::changeRecord(change, main.secrets()));
     if (!options_.diffOnly) {
+        if (!backUpBeforeSending()) {
+            main.Disconnect();
+            settle();
+            return Failed;
+        }
         EntryGuard::guardEntry([&] { main.RestoreConfiguration(options_.restoreFile); });
         settle();
         // As after "Set": the operator's yes logs in again, and the device's new

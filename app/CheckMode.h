@@ -56,8 +56,15 @@ private:
     int printInfo(DeviceSession& session);
     // Takes the configuration that came first before a sheet is built: whether it names
     // a device type at all, is the device the command line expects (--expect-type,
-    // --expect-serial), and its backup (--backup) written. Says why not in refusal_.
+    // --expect-serial), was kept in the history, and its backup (--backup, unless it
+    // waits until something is sent) written. Says why not in refusal_.
     bool takeFirstConfiguration(const IXMLNode& configuration);
+    // --backup: the configuration the device sent first, written once, never over
+    // another file; why it could not be, or empty.
+    QString writeBackup();
+    // The backup before a document goes out; false (the failure noted and shown) when
+    // it could not be written, and nothing may go.
+    bool backUpBeforeSending();
     // Why the device is not the one expected; empty when it is (or nobody asked).
     QString identityMismatch(const IXMLNode& configuration) const;
     // Why a connection brought no configuration, as the report codes it.
@@ -95,6 +102,8 @@ private:
     };
     std::optional<Refusal> refusal_;
     bool firstConfigurationTaken_ = false;
+    QByteArray firstConfiguration_;
+    bool backupWritten_ = false;
     // How the last connection attempt failed, as the session's view was told.
     std::optional<AttemptFailure> attemptFailure_;
     // --info: every setting of the configuration, for the report.

@@ -78,6 +78,11 @@ QByteArray CheckReport::toJson(const SecretSettings& secrets) const {
             {QStringLiteral("after"), optionalText(secrets.shown(change.setting, change.after))}});
     QJsonObject report = commonPart(*this);
     report.insert(QStringLiteral("changes"), changeList);
+    report.insert(QStringLiteral("sheet"),
+                  sheet ? QJsonValue(QJsonObject{{QStringLiteral("file"), sheet->file},
+                                                 {QStringLiteral("type"), sheet->type},
+                                                 {QStringLiteral("version"), sheet->version}})
+                        : QJsonValue());
     report.insert(QStringLiteral("result"), resultName(result));
     return line(report);
 }

@@ -29,6 +29,14 @@ struct CheckReport {
     // As given on the command line; none when no device was asked (--offline).
     std::optional<QString> address;
     std::optional<quint16> port;
+    // The sheet the run built for the device: its file, and the type and version it
+    // was matched by; none when no sheet matched.
+    struct Sheet {
+        QString file;
+        QString type;
+        QString version;
+    };
+    std::optional<Sheet> sheet;
     std::vector<SettingChange> changes;
     Result result = Result::Unchanged;
     QStringList messages;
@@ -40,8 +48,9 @@ struct CheckReport {
     // The first failure of a run is the one it reports; later ones follow from it.
     void noteFailure(FailureCode failure, const QString& text);
 
-    // {"device": {"address", "port", "type", "version", "serial", "name"}, "changes":
-    // [{"setting", "before", "after"}], "result", "messages", "exit", "code", "message"},
+    // {"device": {"address", "port", "type", "version", "serial", "name"}, "sheet":
+    // {"file", "type", "version"} or null, "changes": [{"setting", "before", "after"}],
+    // "result", "messages", "exit", "code", "message"},
     // on one line, UTF-8; what is unknown or absent is null, a secret value masked.
     QByteArray toJson(const SecretSettings& secrets) const;
     // --info: {"device", "settings": {NODE.attribute: value}, "messages", "exit", "code",

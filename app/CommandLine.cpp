@@ -93,7 +93,8 @@ const KnownOption Options[] = {
      Check},
     {"log-file", "file", "Append every log entry and communication line to this file.", Connecting},
     {"save", "file", "Where \"Set\" without a connection saves the configuration.", Connecting},
-    {"history", "dir", "Keep the configurations received and sent in this directory.", Connecting},
+    {"history", "dir|off",
+     "Keep the configurations received and sent in this directory; off: keep none.", Connecting},
     {"compare", "file",
      "With --check: print how the device's configuration differs from this stored one, and exit.",
      Check},
@@ -142,7 +143,15 @@ const KnownOption Options[] = {
      Check},
     {"backup", "file",
      "With --check and a device: write the configuration the device sent first to this file "
-     "(private) before anything is sent; a run that cannot write it sends nothing (status 2).",
+     "(private) before anything is sent; a run that cannot write it sends nothing (status 2). "
+     "An existing file is never replaced: one that holds another configuration is such a "
+     "failure.",
+     Check},
+    {"backup-when", "always|change",
+     "With --backup: always (default), or only when the run is about to send something.", Check},
+    {"require-sheet", nullptr,
+     "With --check: a device no sheet matches fails the run (status 1), also when settings "
+     "are given.",
      Check},
     {"support-file", "file",
      "With --check: at the end write one file for support (version, platform, both logs, the "
@@ -394,6 +403,12 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     options.info = parsed.isSet("info");
     options.supportFile = parsed.value("support-file");
     options.backupFile = parsed.value("backup");
+    options.backupAlways = choiceOf(QStringLiteral("backup-when"), parsed.value("backup-when"),
+                                    {QStringLiteral("always"), QStringLiteral("change")}) == 0;
+    options.requireSheet = parsed.isSet("require-sheet");
+    // A mistyped folder would find no sheet, and the settings would go unchecked.
+    if (parsed.isSet("sheets") && !QFileInfo(options.sheetDirectory).isDir())
+        throw Error(QStringLiteral("--sheets: %1 is no folder").arg(options.sheetDirectory));
     if (parsed.isSet("backup") && (options.backupFile.isEmpty() || !options.offlineFile.isEmpty()))
         throw Error(QStringLiteral("--backup needs a file name and a device (--address)"));
     if (options.json && !options.compareFile.isEmpty())
@@ -533,6 +548,10 @@ StartOptions parseArguments(const QStringList& arguments) {
     options.recordFile = parsed.value("record");
     options.saveFile = parsed.value("save");
     options.historyDirectory = parsed.value("history");
+    if (options.historyDirectory == QLatin1String("off")) {
+        options.keepHistory = false;
+        options.historyDirectory.clear();
+    }
     options.mode = mode;
     if (parsed.isSet("forget-devices"))
         options.mode = Mode::ForgetDevices;

@@ -96,6 +96,8 @@ QString ConfigurationHistory::deviceFolder(const QByteArray& configuration,
 }
 
 void ConfigurationHistory::keepReceived(const QByteArray& configuration, const QString& address) {
+    if (off_)
+        return;
     lastFolder_ = deviceFolder(configuration, address);
     lastAddress_ = address;
     keep(configuration, lastFolder_, "received");
@@ -103,6 +105,8 @@ void ConfigurationHistory::keepReceived(const QByteArray& configuration, const Q
 
 QString ConfigurationHistory::keepSent(const QByteArray& document, const QString& address,
                                        const char* kind) {
+    if (off_)
+        return {};
     // The document went out as Windows-1250 without a declaration; kept so, its
     // first Czech letter would stop it from loading again.
     const QByteArray stored = QByteArray(Win1250Declaration) + document;
@@ -113,6 +117,8 @@ QString ConfigurationHistory::keepSent(const QByteArray& document, const QString
 }
 
 QString ConfigurationHistory::lastDeviceFolder() const {
+    if (off_)
+        return {};
     return lastFolder_.isEmpty() ? directory_ : QDir(directory_).filePath(lastFolder_);
 }
 

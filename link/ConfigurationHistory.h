@@ -42,6 +42,8 @@ public:
     QString keepSent(const QByteArray& document, const QString& address, const char* kind);
 
     const QString& directory() const { return directory_; }
+    // From now on nothing is kept, nor any folder made (--history off).
+    void turnOff() { off_ = true; }
     // The folder of the device that last sent a configuration; the whole history's
     // folder before any did.
     QString lastDeviceFolder() const;
@@ -59,4 +61,5 @@ private:
     // belong to the same device.
     QString lastFolder_;
     QString lastAddress_;
+    bool off_ = false;
 };

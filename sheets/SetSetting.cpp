@@ -111,6 +111,24 @@ Error invalidSetting(const QString& text) {
     return Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(namedPart(text)));
 }
 
+// Why the operator could not type `value` into the widget, which a setting given
+// from outside may not get round either: a read-only field, or a text beyond its
+// MaxLength. Read by the published property, so that every widget class that has
+// one keeps the rule.
+std::optional<QString> typingRefusal(const TControl& control, const QString& value) {
+    if (IsPublishedProp(&control, "ReadOnly") &&
+        GetPropValue(&control, "ReadOnly", false).toBoolean())
+        return QStringLiteral("je jen pro čtení, hodnotu nelze změnit");
+    if (IsPublishedProp(&control, "MaxLength")) {
+        const int most = int(GetPropValue(&control, "MaxLength", false).toReal());
+        if (most > 0 && value.size() > most)
+            return QStringLiteral("přijme nejvýš %1 znaků, hodnota jich má %2")
+                .arg(most)
+                .arg(value.size());
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SettingRequest ParseSettingRequest(const QString& text) {
@@ -197,12 +215,17 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
         return;
     }
     const QString widget = Win1250::toWide(bound.control->Name());
-    // What the device holds already needs no widget: a disabled one refuses nothing then.
-    if (!bound.control->Enabled() && received.attribute(attribute).toWideText() == request.value)
+    // What the device holds already needs no widget: a disabled or read-only one
+    // refuses nothing then.
+    if (received.attribute(attribute).toWideText() == request.value &&
+        (!bound.control->Enabled() || typingRefusal(*bound.control, request.value)))
         return;
     if (!bound.control->Enabled())
         throw Error(QStringLiteral("Nastavení %1: prvek %2 je zakázaný, hodnotu nelze změnit.")
                         .arg(request.setting, widget) +
+                    NothingSent);
+    if (const std::optional<QString> refusal = typingRefusal(*bound.control, request.value))
+        throw Error(QStringLiteral("Nastavení %1: prvek %2 %3.").arg(request.setting, widget, *refusal) +
                     NothingSent);
     // Taken means "Set" writes exactly the value asked for: a combo box without an
     // entry of that value, or a spin edit that keeps its limits, refuses it.

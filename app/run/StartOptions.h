@@ -45,8 +45,9 @@ struct StartOptions {
     // Where "Set" without a connection saves the configuration; empty: the usual place.
     QString saveFile;
     // Where the configurations received and sent are kept; empty: the user's data
-    // directory.
+    // directory. Off (--history off): nowhere.
     QString historyDirectory;
+    bool keepHistory = true;
     // --scan: the addresses, each one's time-out, and the password that reads each
     // converter's identity (empty: the scan only finds them).
     QString scanRange;
@@ -63,8 +64,12 @@ struct StartOptions {
     // With --check: the file for support written at the end; empty: none.
     QString supportFile;
     // With --check and a device: where the configuration the device sent first is kept
-    // before anything is sent; empty: nowhere.
+    // before anything is sent; empty: nowhere. Only when the run is about to send
+    // something: backupAlways false (--backup-when change).
     QString backupFile;
+    bool backupAlways = true;
+    // With check: a device no sheet matches fails the run, settings given or not.
+    bool requireSheet = false;
     // The text --help prints.
     QString helpText;
     // Options nobody understands; the program names them and goes on.

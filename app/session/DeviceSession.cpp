@@ -41,6 +41,8 @@ DeviceSession::DeviceSession(const StartOptions& options, DiagnosticLog& log, QO
       link_(*this) {
     link_.setPort(options.port);
     link_.setHistory(&history_);
+    if (!options.keepHistory)
+        history_.turnOff();
     if (!options.recordFile.isEmpty())
         recordTo(options.recordFile);
     // Link starts cleared and the six signals clear: the device link was just made.

@@ -26,6 +26,7 @@ SheetSide::SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScrip
                    : QStringList{sheetDirectory},
                [this](const TXMLDocument& sheet) {
                    sheetMatched_ = true;
+                   matchedSheetFile_ = sheet.fileName();
                    if (showSheet_)
                        showSheet_(sheet);
                }},
@@ -35,6 +36,7 @@ SheetSide::SheetSide(Documents documents, DiagnosticLog& log, TScript& mainScrip
 // itself tells which. The diagnostics window shows the sheet of this load, or none.
 void SheetSide::LoadSheet() {
     sheetMatched_ = false;
+    matchedSheetFile_.clear();
     if (showSheet_)
         showSheet_(TXMLDocument());
     ::LoadSheet(context_, device_);

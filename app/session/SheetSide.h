@@ -85,6 +85,8 @@ public:
     QStringList searchedFolders() const;
     // Whether the last LoadSheet found a sheet for the device (and built it).
     bool sheetMatchesDevice() const { return sheetMatched_; }
+    // The file of the sheet the last LoadSheet built; empty when none matched.
+    const QString& matchedSheetFile() const { return matchedSheetFile_; }
 
 private:
     SheetRegistry registry_;
@@ -92,4 +94,5 @@ private:
     ShowDocument showSheet_;
     ConfigurationIdentity device_;
     bool sheetMatched_ = false;
+    QString matchedSheetFile_;
 };

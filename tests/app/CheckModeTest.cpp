@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -1049,6 +1050,10 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
     EXPECT_EQ(settingsOf(report),
               (QStringList{"COM1.parity=O", "INFO.name=Sklad Žďár", "DEVICE.serial=X-7"}));
     EXPECT_EQ(report["device"].toObject()["serial"].toString(), QStringLiteral("D485-000731"));
+    EXPECT_EQ(report["sheet"].toObject(),
+              (QJsonObject{{"file", QStringLiteral(KONFIDOR_EXAMPLES "/demo-485.xml")},
+                           {"type", "DEMO-485"},
+                           {"version", "1.0"}}));
     EXPECT_TRUE(report["messages"].toArray().first().toString().startsWith(
         QStringLiteral("Konfigurace byla úspěšně provedena")));
     ASSERT_TRUE(QFile::exists(applied));
@@ -1083,8 +1088,12 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         EXPECT_EQ(pinned.status, 0) << order.join(u' ').toStdString();
         EXPECT_EQ(reportOf(pinned)["result"].toString(), QStringLiteral("dry-run"));
     }
+    // What the operator could not type either: beyond the field's MaxLength (31), into
+    // a read-only field.
     for (const QString& refused : {QStringLiteral("COM1.parity=X"), QStringLiteral("COM1.bits=99"),
-                                   QStringLiteral("NET.nic=1")}) {
+                                   QStringLiteral("NET.nic=1"),
+                                   QStringLiteral("INFO.name=") + QString(32, u'x'),
+                                   QStringLiteral("INFO.firmware=9.9")}) {
         const Outcome outcome = run({QStringLiteral("--set"), refused});
         EXPECT_EQ(outcome.status, 2) << refused.toStdString();
         EXPECT_EQ(reportOf(outcome)["result"].toString(), QStringLiteral("failed"));
@@ -1092,6 +1101,12 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
         EXPECT_TRUE(reportOf(outcome)["message"].toString().startsWith(
             QStringLiteral("Nastavení %1").arg(refused.section(u'=', 0, 0))));
     }
+    EXPECT_EQ(reportOf(run({QStringLiteral("--set"), QStringLiteral("INFO.name=") + QString(32, u'x')}))
+                  ["message"]
+                      .toString(),
+              QStringLiteral("Nastavení INFO.name: prvek eName přijme nejvýš 31 znaků, hodnota jich "
+                             "má 32. Nic nebylo odesláno."));
+    EXPECT_FALSE(QFile::exists(applied));
     const Outcome dryRun =
         run({QStringLiteral("--diff"), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
     EXPECT_EQ(dryRun.status, 0);
@@ -1120,7 +1135,9 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
           QStringLiteral("--address="), QStringLiteral("--set=SNMP.community Tajne-93"),
           QStringLiteral("--set=SNMP/community=Tajne-94"),
           QStringLiteral("--set=SNMP.community Tajne-95=x"),
-          QStringLiteral("--settings=") + mistyped.fileName()}) {
+          QStringLiteral("--settings=") + mistyped.fileName(),
+          // A mistyped sheet folder would let every value through unchecked.
+          QStringLiteral("--sheets=/nonexistent"), QStringLiteral("--backup-when=never")}) {
         const Outcome outcome = run({wrong});
         EXPECT_EQ(outcome.status, 3) << wrong.toStdString();
         EXPECT_TRUE(outcome.records.isEmpty()) << wrong.toStdString();
@@ -1205,6 +1222,13 @@ TEST(Settings, WithoutAMatchingSheetOnlySettingsGivenByNameGo) {
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
     EXPECT_EQ(nothingToSet.errors, QString()) << nothingToSet.errors.toStdString();
+    EXPECT_EQ(report["sheet"], QJsonValue());
+    EXPECT_FALSE(QFile::exists(applied));
+    // Asked for a sheet, settings given by name do not go without one.
+    const Outcome required = run(
+        {QStringLiteral("--require-sheet"), QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(required.status, 1);
+    EXPECT_EQ(reportOf(required)["code"].toString(), QStringLiteral("no-sheet"));
     EXPECT_FALSE(QFile::exists(applied));
 
     const Outcome set = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
@@ -1320,6 +1344,36 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
 #ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone
     EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 #endif
+    kept.close();
+
+    // The backup of the state before is never replaced by a later one: a run that
+    // finds another configuration in its backup's place sends nothing.
+    QFile::remove(applied);
+    const Outcome later = run(QStringLiteral("D485-000731"),
+                              {QStringLiteral("--set"), QStringLiteral("INFO.name=Pozdeji")});
+    EXPECT_EQ(later.status, 2);
+    EXPECT_EQ(reportOf(later)["code"].toString(), QStringLiteral("file-not-written"));
+    EXPECT_FALSE(QFile::exists(applied));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    // With --backup-when change, a run with nothing to send writes none; one that sends
+    // writes it first, of the configuration the device held.
+    const QString onChange = directory.filePath(QStringLiteral("on-change.xm"));
+    const QStringList whenChanged{QStringLiteral("--backup-when"), QStringLiteral("change")};
+    const Outcome same = run(QStringLiteral("D485-000731"),
+                             whenChanged + QStringList{QStringLiteral("--set"),
+                                                       QStringLiteral("INFO.name=Tady")},
+                             onChange);
+    EXPECT_EQ(reportOf(same)["result"].toString(), QStringLiteral("unchanged"));
+    EXPECT_FALSE(QFile::exists(onChange));
+    EXPECT_EQ(run(QStringLiteral("D485-000731"),
+                  whenChanged + QStringList{QStringLiteral("--set"), QStringLiteral("INFO.name=Zase")},
+                  onChange)
+                  .status,
+              0);
+    QFile changedBackup(onChange);
+    ASSERT_TRUE(changedBackup.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(changedBackup.readAll().contains("name=\"Tady\""));
 }
 
 // Every failed run names its failure by one code of the documented list beside the
@@ -1413,8 +1467,8 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
         EXPECT_EQ(report["messages"].toArray().first(), report["message"]) << fault;
     }
 
-    // A history that cannot be written (a link planted at the device's folder): the
-    // device took the settings, and the run says so and fails, naming the folder.
+    // A history that cannot be written (a link planted at the device's folder) keeps no
+    // record of what the device held: nothing is sent, and the run names the folder.
     QTemporaryDir history;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(
@@ -1427,9 +1481,23 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
         simulator.login());
     const QJsonObject unkeptReport = reportOf(unkept);
     EXPECT_EQ(unkept.status, 2);
-    EXPECT_EQ(unkeptReport["result"].toString(), QStringLiteral("applied"));
+    EXPECT_EQ(unkeptReport["result"].toString(), QStringLiteral("failed"));
+    EXPECT_TRUE(unkeptReport["changes"].toArray().isEmpty());
     EXPECT_EQ(unkeptReport["code"].toString(), QStringLiteral("file-not-written"));
     EXPECT_TRUE(unkeptReport["message"].toString().contains(QStringLiteral("DEMO-485-D485-000731")))
         << unkeptReport["message"].toString().toStdString();
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    // --history off keeps nothing, in its own place or the user's.
+    QTemporaryDir userData;
+    const Outcome unrecorded = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--sheets"),
+                    QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--history"),
+                    QStringLiteral("off"), QStringLiteral("--set"), QStringLiteral("INFO.name=Bez"),
+                    QStringLiteral("--answer"), QStringLiteral("no")} +
+            simulator.login(),
+        {QStringLiteral("XDG_DATA_HOME=") + userData.path()});
+    EXPECT_EQ(reportOf(unrecorded)["result"].toString(), QStringLiteral("applied"));
+    QDirIterator kept(userData.path(), {QStringLiteral("*.xm")}, QDir::Files | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(kept.hasNext()) << kept.next().toStdString();
 }

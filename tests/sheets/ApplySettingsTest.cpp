@@ -1,10 +1,17 @@
 #include "sheets/ApplySettings.h"
 
 #include "SheetTestRig.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/Reflection.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/SpinEdit.h"
+#include "sheets/SetSetting.h"
+#include "sheets/SheetClasses.h"
+
+#include <map>
 
 namespace {
 
@@ -73,4 +80,53 @@ TEST_F(ApplyTest, ADisabledWidgetIsNotWrittenUntilItIsEnabled) {
     edit->SetEnabled(true);
     WriteBoundValues(context);
     EXPECT_TRUE(deviceText().contains("ip=\"10.9.9.9\""));
+}
+
+// What the operator could not type into a widget, a setting given from outside (--set,
+// the settings editor) does not give it either. Walks every sheet class: one that
+// publishes MaxLength or ReadOnly needs a row below, so a class that gains either is
+// tested as soon as it has it.
+TEST_F(SheetTest, ASettingGivenFromOutsideKeepsTheTypingRules) {
+    RegisterSheetClasses();
+    // The classes RegisterSheetClasses registers (SheetVocabularyTest holds the list
+    // to the guide's), and for those with a typing rule, the property a binding gives.
+    const char* const sheetClasses[] = {"Form",     "Button",   "Label",       "Bevel",
+                                        "Edit",     "SpinEdit", "ComboBox",    "GroupBox",
+                                        "PageControl", "TabSheet", "MenuItem"};
+    const std::map<QByteArray, QByteArray> boundProperty{
+        {"Edit", "Text"}, {"SpinEdit", "Value"}, {"ComboBox", "Text"}};
+    QByteArray attributes;
+    for (int i = 0; i < 40; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"123\"";
+    loadDevice("<XML><DEVICE type=\"D\" version=\"1\"/><N" + attributes + "/></XML>");
+    int attribute = 0;
+    int checked = 0;
+    for (const char* name : sheetClasses) {
+        const ComponentClass& widgetClass = FindClass(QByteArray("T").append(name));
+        for (const auto& [rule, refusal] :
+             {std::pair{QByteArray("MaxLength=\"2\""), QStringLiteral("přijme nejvýš 2 znaků")},
+              std::pair{QByteArray("ReadOnly=\"True\""), QStringLiteral("je jen pro čtení")}}) {
+            if (!IsPublishedClassProp(widgetClass, rule.left(rule.indexOf('='))))
+                continue;
+            ASSERT_TRUE(boundProperty.count(name)) << name << " has " << rule.constData();
+            const QByteArray setting = "N.a" + QByteArray::number(attribute++);
+            keep(build("<Form Name=\"F" + setting.mid(3) + "\"><" + name + " Name=\"w" +
+                       setting.mid(3) + "\" " + rule + " XMLpath=\"" + boundProperty.at(name) +
+                       ":" + setting + "\"/></Form>"));
+            try {
+                SetDeviceSetting(context, device.documentElement(),
+                                 {QString::fromLatin1(setting), QStringLiteral("1234")});
+                ADD_FAILURE() << name << " " << rule.constData() << " took 1234";
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.message().contains(refusal)) << e.message().toStdString();
+            }
+            // What the device holds already (longer than the field takes) is no request
+            // to refuse.
+            EXPECT_NO_THROW(SetDeviceSetting(context, device.documentElement(),
+                                             {QString::fromLatin1(setting), QStringLiteral("123")}))
+                << name << " " << rule.constData();
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 5); // Edit and SpinEdit both rules, ComboBox MaxLength
 }

@@ -6,10 +6,10 @@
 # exactly the converters, and keeps what it found in its cache. Then the converter
 # at 127.0.0.4 is swapped for one with another serial number. The campaign
 # (konfidor_info, konfidor_config with backup, the serial number the scan found
-# expected) changes one setting on 127.0.0.2 and .3 and keeps one backup of each
-# holding its configuration as it was; the swapped converter is sent nothing and
-# fails with wrong-device; a second run changes nothing; one device is restored from
-# its backup. The collection's documentation must read with ansible-doc.
+# expected by both) changes one setting on 127.0.0.2 and .3 and keeps one backup of
+# each holding its configuration as it was; the swapped converter's reading fails with
+# wrong-device and it is sent nothing; a second run changes nothing; one device is
+# restored from its backup. The collection's documentation must read with ansible-doc.
 #
 #   bash contrib/ansible/tests/campaign.sh
 set -euo pipefail
@@ -105,11 +105,13 @@ python3 - "$work/first.json" <<'PYTHON'
 import json, sys
 tasks = json.load(open(sys.argv[1]))["plays"][0]["tasks"]
 info, config = tasks[0]["hosts"], tasks[1]["hosts"]
-if sorted(info) != ["127.0.0.2", "127.0.0.3", "127.0.0.4"] or any(h.get("failed") or h.get("changed") for h in info.values()):
-    sys.exit("campaign.sh: konfidor_info: %s" % info)
-swapped = config.pop("127.0.0.4", {})
-if not swapped.get("failed") or swapped.get("changed") or swapped.get("code") != "wrong-device" or "backup_path" in swapped:
+# The swapped converter is not the one the scan found: its reading fails, and the
+# campaign goes no further with it.
+swapped = info.pop("127.0.0.4", {})
+if not swapped.get("failed") or swapped.get("code") != "wrong-device" or swapped.get("settings") or "127.0.0.4" in config:
     sys.exit("campaign.sh: the swapped converter was not refused: %s" % swapped)
+if sorted(info) != ["127.0.0.2", "127.0.0.3"] or any(h.get("failed") or h.get("changed") for h in info.values()):
+    sys.exit("campaign.sh: konfidor_info: %s" % info)
 if sorted(config) != ["127.0.0.2", "127.0.0.3"] or any(h.get("failed") or not h.get("changed") or h.get("result") != "applied" for h in config.values()):
     sys.exit("campaign.sh: konfidor_config: %s" % {n: (h.get("result"), h.get("msg")) for n, h in config.items()})
 PYTHON

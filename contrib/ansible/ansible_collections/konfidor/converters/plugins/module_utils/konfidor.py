@@ -14,27 +14,90 @@ import os
 import shutil
 import tempfile
 
-from ansible.module_utils.basic import env_fallback
+from ansible.module_utils.basic import AnsibleModule, env_fallback
+from ansible.module_utils.six import string_types
+
+# Why a task failed: the program's own codes (its report's "code"), and those of what
+# fails before the program can report. docs/fleet.md lists both tables, and the
+# collection's unit tests hold these to them.
+PROGRAM_CODES = (
+    'wrong-password', 'unreachable', 'timeout', 'connection-lost', 'protocol-error',
+    'wrong-device', 'no-sheet', 'setting-refused', 'not-confirmed', 'partially-applied',
+    'file-unusable', 'file-not-written', 'error')
+COLLECTION_CODES = (
+    # The task's options: Ansible's own checks of them, no address, no password.
+    'invalid-arguments',
+    # The program cannot be started: missing, not executable.
+    'program-unusable',
+    # The program refused its command line (status 3, no report); its words are the message.
+    'command-refused',
+    # The program ended without a report otherwise (it crashed, or was killed).
+    'no-report',
+)
+CODES = PROGRAM_CODES + COLLECTION_CODES
+# The program's status for a command line it cannot use.
+USAGE_STATUS = 3
+
+
+class KonfidorModule(AnsibleModule):
+    """A module whose every failure carries a code (CODES) and a message: one that the
+    module does not name is Ansible's own check of the task's options while they are
+    read, and otherwise an error nobody foresaw."""
+
+    def __init__(self, *args, **kwargs):
+        self._options_read = False
+        super(KonfidorModule, self).__init__(*args, **kwargs)
+        self._options_read = True
+
+    def fail_json(self, msg, **kwargs):
+        if not kwargs.get('code'):
+            kwargs['code'] = 'error' if self._options_read else 'invalid-arguments'
+        if not kwargs.get('message'):
+            kwargs['message'] = msg
+        super(KonfidorModule, self).fail_json(msg=msg, **kwargs)
 
 
 def connection_argument_spec():
-    """The options every module takes to reach a converter; the action plugin fills
-    address, port and password from ansible_host, ansible_port and ansible_password."""
+    """The options every module takes to reach a converter and to know it; the action
+    plugin fills address, port, password and serial from ansible_host (or the inventory
+    name), ansible_port, ansible_password and converter_serial."""
     return dict(
-        address=dict(type='str', required=True),
+        address=dict(type='str'),
         password=dict(type='str', no_log=True, fallback=(env_fallback, ['KONFIDOR_PASSWORD'])),
         port=dict(type='int', default=9999),
         timeout=dict(type='float'),
+        type=dict(type='str'),
+        serial=dict(type='str'),
         konfidor=dict(type='path', default='konfidor'),
     )
 
 
 def connection_args(params):
-    """The program's options for the converter the task addresses."""
+    """The program's options for the converter the task addresses, and the identity it
+    must report before anything can be sent to it."""
     args = ['--address', params['address'], '--port', str(params['port'])]
     if params['timeout'] is not None:
         args += ['--timeout', str(params['timeout'])]
+    if params['type'] is not None:
+        args += ['--expect-type', params['type']]
+    if params['serial'] is not None:
+        args += ['--expect-serial', params['serial']]
     return args
+
+
+def history_args(value, off_by_default):
+    """--history for the module's `history`: a folder (relative to the playbook's), off
+    (false or "off"), or None for the module's default: the program's own place
+    (~/.local/share/konfidor/history), or off."""
+    if value is None:
+        value = False if off_by_default else True
+    if value is False or (isinstance(value, string_types) and value == 'off'):
+        return ['--history', 'off']
+    if value is True:
+        return []
+    if not isinstance(value, string_types) or not value:
+        raise ValueError('history: %r is neither a folder nor off' % (value,))
+    return ['--history', os.path.abspath(os.path.expanduser(value))]
 
 
 def run_konfidor(module, args, files=None, secret_settings=None):
@@ -43,20 +106,30 @@ def run_konfidor(module, args, files=None, secret_settings=None):
     on a command line goes there. `secret_settings`: settings (NODE.attribute) its report
     masks beyond its own rule, added to the controller's KONFIDOR_SECRETS. Returns rc,
     the report (a dict; None when the program printed none) and stderr."""
+    if not module.params['address']:
+        module.fail_json(msg='no address: give address, ansible_host or an inventory name',
+                         code='invalid-arguments')
     if module.params['password'] is None:
-        module.fail_json(msg='no password: give password, ansible_password or KONFIDOR_PASSWORD')
+        module.fail_json(msg='no password: give password, ansible_password or KONFIDOR_PASSWORD',
+                         code='invalid-arguments')
     environment = {'QT_QPA_PLATFORM': 'offscreen', 'KONFIDOR_PASSWORD': module.params['password']}
     if secret_settings:
         environment['KONFIDOR_SECRETS'] = ' '.join(
             [os.environ.get('KONFIDOR_SECRETS', '')] + list(secret_settings)).strip()
+    program = module.params['konfidor']
     workdir = tempfile.mkdtemp(prefix='konfidor-')
     try:
         for name, text in (files or {}).items():
             handle = os.open(os.path.join(workdir, name), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
             with os.fdopen(handle, 'wb') as out:
                 out.write(text.encode('utf-8'))
-        rc, out, err = module.run_command(
-            [module.params['konfidor']] + args, cwd=workdir, environ_update=environment)
+        try:
+            rc, out, err = module.run_command(
+                [program] + args, cwd=workdir, environ_update=environment, handle_exceptions=False)
+        except (OSError, IOError) as error:
+            message = 'konfidor: %s cannot be run: %s' % (program, error)
+            module.fail_json(msg='program-unusable: %s' % message, code='program-unusable',
+                             message=message)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     lines = out.strip().splitlines()
@@ -64,15 +137,22 @@ def run_konfidor(module, args, files=None, secret_settings=None):
         report = json.loads(lines[-1])
     except (IndexError, ValueError):
         report = None
+    if not isinstance(report, dict):
+        report = None
     return rc, report, err
 
 
 def failure_of(rc, report, err):
-    """The task's result keys for a run that failed: the program's code and message,
-    and a msg that names both; code None when the program gave no report."""
+    """The task's result keys for a run that failed: a code (CODES) and the message,
+    and a msg that names both."""
     if report is None:
-        return dict(code=None, message=None,
-                    msg='konfidor gave no report (exit %d): %s' % (rc, err.strip()))
-    code = report.get('code') or 'error'
-    message = report.get('message') or ' '.join(report.get('messages', [])) or err.strip()
+        said = err.strip()
+        if rc == USAGE_STATUS and said:
+            code, message = 'command-refused', said
+        else:
+            code = 'no-report'
+            message = 'konfidor gave no report (exit %d)%s' % (rc, ': ' + said if said else '')
+    else:
+        code = report.get('code') or 'error'
+        message = report.get('message') or ' '.join(report.get('messages', [])) or err.strip()
     return dict(code=code, message=message, msg='%s: %s' % (code, message))

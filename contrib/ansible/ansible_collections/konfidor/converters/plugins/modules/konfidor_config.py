@@ -62,14 +62,29 @@ options:
     elements: str
     default: []
   sheets:
-    description: The directory the sheet files are looked for in; by default the program's own places.
+    description:
+      - The directory the sheet files are looked for in; by default the program's own places.
+      - A directory that does not exist fails the task with code C(command-refused) before
+        anything connects, rather than leave the values unchecked by any sheet.
+      - The task returns the sheet used as C(sheet), or null when none matched.
     type: path
-  type:
-    description: The device type the converter must report (C(DEVICE type)); any when not given.
-    type: str
-  serial:
-    description: The serial number the converter must report (C(DEVICE serial)); any when not given.
-    type: str
+  require_sheet:
+    description:
+      - Fail a converter that no sheet matches with code C(no-sheet), and send it nothing.
+      - Without it, the settings of a converter no sheet matches (new firmware before its
+        sheet) go straight into its configuration, unchecked by any sheet's rules.
+    type: bool
+    default: false
+  history:
+    description:
+      - Where the program keeps every configuration the converter sent and every one it was
+        sent (plaintext, private files, one folder per converter), a folder on the controller
+        (relative to the current directory, the playbook's), or C(false) (or C(off)) to keep none.
+      - By default the program's own place, C(~/.local/share/konfidor/history) of the user
+        that runs Ansible (C($XDG_DATA_HOME/konfidor/history)).
+      - The configuration the converter sent is kept there before anything is sent; a history
+        that cannot be written fails the task with code C(file-not-written) and nothing sent.
+    type: raw
   reconnect:
     description: Log in again after the device took the settings and reset, as the operator's "Ano" does.
     type: bool
@@ -79,13 +94,17 @@ options:
       - Keep the converter's configuration as it was before this task on the
         controller, as a device configuration file that C(konfidor --check
         --restore) sends back.
-      - Kept only when the task runs for real (not in check mode) and the converter
-        sent its configuration, and only when it differs from the newest backup of
-        the same name; the returns then name that backup.
+      - Kept only when the task runs for real (not in check mode) and is about to send
+        something (C(backup_options.when)), and with a default name only when it differs
+        from the newest backup of the same converter; the returns then name that backup.
       - The program writes it, of the configuration the converter sent first (and
         only of the converter C(type) and C(serial) expect), before it sends
         anything. A backup that cannot be written fails the task with code
         C(file-not-written), and nothing is sent.
+      - A backup file is created, never overwritten. A file of the name that
+        C(backup_options.filename) gives which holds another configuration (a later state of the
+        converter) fails the task with code C(file-not-written) and nothing sent, unless
+        C(backup_options.force).
     type: bool
     default: false
   backup_options:
@@ -96,8 +115,24 @@ options:
         description: The folder; by default C(backup) in the current directory (the playbook's).
         type: path
       filename:
-        description: The file name; by default C(konfidor_ADDRESS_config.DATE@TIME.xm).
+        description:
+          - The file name; by default C(konfidor_ADDRESS_PORT_SERIAL_config.DATE@TIME.xm),
+            the serial number the converter reported, one file per converter and moment
+            (C(.2.xm) and on for a second one within the same second).
         type: str
+      when:
+        description:
+          - C(change) keeps a backup only when the task sends something; C(always) keeps one
+            of every converter that sent its configuration, also when nothing changes.
+        type: str
+        choices: [change, always]
+        default: change
+      force:
+        description:
+          - Let the backup replace a file of the name C(filename) gives that holds another
+            configuration. The file is replaced once the converter has answered.
+        type: bool
+        default: false
 extends_documentation_fragment:
   - konfidor.converters.connection
   - ansible.builtin.action_common_attributes
@@ -181,7 +216,7 @@ backup_path:
   description: The full path to the backup file.
   type: str
   returned: when backup is true and a backup was kept
-  sample: /playbooks/backup/konfidor_10.0.0.5_config.2026-12-13@10:02:41.xm
+  sample: /playbooks/backup/konfidor_10.0.0.5_9999_D485-000731_config.2026-12-13@10:02:41.xm
 date:
   description: The date of the backup, from its file name (the task's, with C(filename) given).
   type: str
@@ -196,25 +231,31 @@ filename:
   description: The name of the backup file.
   type: str
   returned: when backup is true, a backup was kept and filename is not given in backup_options
-  sample: konfidor_10.0.0.5_config.2026-12-13@10:02:41.xm
+  sample: konfidor_10.0.0.5_9999_D485-000731_config.2026-12-13@10:02:41.xm
 shortname:
   description: The full path to the backup file without its time stamp.
   type: str
   returned: when backup is true, a backup was kept and filename is not given in backup_options
-  sample: /playbooks/backup/konfidor_10.0.0.5_config
+  sample: /playbooks/backup/konfidor_10.0.0.5_9999_D485-000731_config
+sheet:
+  description: The sheet the program built for the converter (its file, and the type and version it matched); null when none matched.
+  type: dict
+  returned: always
+  sample: {"file": "/usr/share/konfidor/sheets/demo-485.xml", "type": "DEMO-485", "version": "1.0"}
 '''
 
+import binascii
 import errno
 import glob
 import os
 import re
 import stat
 import time
+import traceback
 
-from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.six import string_types
 from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import (
-    connection_args, connection_argument_spec, failure_of, run_konfidor)
+    KonfidorModule, connection_args, connection_argument_spec, failure_of, history_args, run_konfidor)
 
 # Results after which the device holds what was asked (or would, in check mode).
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
@@ -321,12 +362,15 @@ SETTINGS_FILE = 'settings.txt'
 # Line ends, tabs and the other control characters: an attribute of the configuration
 # does not bring them back as they were sent.
 CONTROL = re.compile(u'[\x00-\x1f\x7f]')
+# Anything but letters, digits, ".", "-" and "_" in a converter's own words that name a
+# file: no serial number reaches outside the backup folder.
+NOT_IN_NAME = re.compile(r'[^A-Za-z0-9._-]')
 
 
 def untyped_setting(settings):
     """Why a setting cannot be sent as written; None when every one can."""
     for name, value in settings.items():
-        if (not isinstance(name, string_types) or '=' in name or name != name.strip()
+        if (not isinstance(name, string_types) or not name or '=' in name or name != name.strip()
                 or name.startswith('#') or CONTROL.search(name)):
             return 'settings: %r is no setting name (NODE.attribute, without "=")' % (name,)
         if isinstance(value, string_types):
@@ -354,21 +398,23 @@ def settings_text(settings):
     return ''.join('%s=%s\n' % (name, value) for name, value in settings.items())
 
 
+def backup_when(params):
+    return (params.get('backup_options') or {}).get('when') or 'change'
+
+
 def command(params, check_mode, backup=None):
     args = ['--check', '--json'] + connection_args(params) + [
-        '--answer', 'yes' if params['reconnect'] else 'no']
+        '--answer', 'yes' if params['reconnect'] else 'no'] + history_args(params.get('history'), False)
     if params['sheets']:
         args += ['--sheets', params['sheets']]
-    if params['type'] is not None:
-        args += ['--expect-type', params['type']]
-    if params['serial'] is not None:
-        args += ['--expect-serial', params['serial']]
+    if params.get('require_sheet'):
+        args.append('--require-sheet')
     if params['settings']:
         args += ['--settings', SETTINGS_FILE]
     if check_mode:
         args.append('--diff')
     if backup:
-        args += ['--backup', backup]
+        args += ['--backup', backup, '--backup-when', backup_when(params)]
     return args
 
 
@@ -387,11 +433,12 @@ def is_regular_file(path):
         return False
 
 
-def plan_backup(params, now):
+def plan_backup(params):
     """Where this task's backup goes, decided before the program runs, which writes it
-    there before it sends anything: dict(folder, path, shortname); shortname None for a
-    name the task gives. Raises ValueError for a name that is no file name, OSError for
-    a folder that cannot be made."""
+    there before it sends anything: dict(path, the file the program creates; fixed, the
+    name the task gives (None: a default name); replace, whether the backup then takes
+    that name over another file). Raises ValueError for a name that is no file name,
+    OSError for a folder that cannot be made."""
     options = params['backup_options'] or {}
     folder = os.path.abspath(options.get('dir_path') or os.path.join(os.getcwd(), 'backup'))
     name = options.get('filename')
@@ -403,41 +450,76 @@ def plan_backup(params, now):
     except OSError as error:
         if error.errno != errno.EEXIST or not os.path.isdir(folder):
             raise
-    if name:
-        return dict(folder=folder, path=os.path.join(folder, name), shortname=None)
-    shortname = os.path.join(folder, 'konfidor_%s_config' % params['address'])
-    # Two backups within one second keep both.
-    path = '%s.%s.xm' % (shortname, time.strftime(STAMP, now))
-    for number in range(2, 1000):
-        if not os.path.lexists(path):
-            break
-        path = '%s.%s.%d.xm' % (shortname, time.strftime(STAMP, now), number)
-    return dict(folder=folder, path=path, shortname=shortname)
+    fixed = os.path.join(folder, name) if name else None
+    if fixed and not options.get('force'):
+        # The program creates it, or finds this very configuration there; another one
+        # there fails the task before anything is sent.
+        return dict(folder=folder, path=fixed, fixed=fixed, replace=False)
+    # A name of this task's alone, which the program creates: a default name needs the
+    # serial number the converter reports, and a forced one replaces the file only once
+    # the converter has answered.
+    pending = os.path.join(folder, '.konfidor-%s.pending' % binascii.hexlify(os.urandom(8)).decode())
+    return dict(folder=folder, path=pending, fixed=fixed, replace=bool(fixed))
 
 
-def kept_backup(plan, now):
-    """The returns of the backup the program wrote; None when it wrote none (no
-    configuration came, or another device's). A backup the same as the newest earlier
-    one of the same name is not kept twice: that one is returned."""
-    path, shortname = plan['path'], plan['shortname']
+def backup_taken(report, when):
+    """Whether the program got as far as the backup in its place: it writes it before
+    the first document goes out, with `always` as soon as the expected converter's
+    configuration came."""
+    if not report:
+        return False
+    if when == 'always':
+        return bool((report.get('device') or {}).get('type')) and report.get('code') not in (
+            'wrong-device', 'file-not-written', 'protocol-error')
+    return report.get('result') in SENT
+
+
+def claim(pending, base):
+    """Gives the backup at `pending` a name of its own: BASE.xm, or BASE.2.xm and on when
+    another task took that in the same second. A file once there is never replaced."""
+    for number in range(1, 1000):
+        target = base + ('.xm' if number == 1 else '.%d.xm' % number)
+        try:
+            os.link(pending, target)
+        except OSError as error:
+            if error.errno == errno.EEXIST:
+                continue
+            raise
+        os.unlink(pending)
+        return target
+    raise OSError(errno.EEXIST, 'every name is taken', base)
+
+
+def kept_backup(plan, params, report, now):
+    """The returns of the backup this task kept; None when it kept none (nothing was
+    sent, no configuration came, or another converter's). A backup the same as the
+    newest earlier one of the same converter is not kept twice: that one is returned.
+    Raises OSError when the backup written cannot take its name (it stays at plan's path)."""
+    path, fixed = plan['path'], plan['fixed']
+    stamp = time.strftime(STAMP, now)
+    moment = dict(date=stamp.partition('@')[0], time=stamp.partition('@')[2])
+    if fixed and not plan['replace']:
+        if not (backup_taken(report, backup_when(params)) and is_regular_file(fixed)):
+            return None
+        return dict(backup_path=fixed, **moment)
     if not is_regular_file(path):
         return None
-    if shortname is None:
-        return dict(backup_path=path, date=time.strftime('%Y-%m-%d', now),
-                    time=time.strftime('%H:%M:%S', now))
-    earlier = [other for other in glob.glob(glob.escape(shortname) + '.*.xm')
-               if other != path and is_regular_file(other)]
+    if plan['replace']:
+        os.rename(path, fixed)
+        return dict(backup_path=fixed, **moment)
+    serial = (report or {}).get('device', {}).get('serial') or ''
+    shortname = os.path.join(plan['folder'], 'konfidor_%s_%s_%s_config' % (
+        NOT_IN_NAME.sub('_', params['address']), params['port'], NOT_IN_NAME.sub('_', serial) or '_'))
+    earlier = [other for other in glob.glob(glob.escape(shortname) + '.*.xm') if is_regular_file(other)]
     if earlier:
         newest = max(earlier, key=lambda other: os.lstat(other).st_mtime)
         if same_content(newest, path):
-            try:
-                os.unlink(path)
-                path = newest
-            except OSError:
-                pass
-    stamp = path[len(shortname) + 1:].split('.')[0]
-    return dict(backup_path=path, date=stamp.partition('@')[0], time=stamp.partition('@')[2],
-                filename=os.path.basename(path), shortname=shortname)
+            os.unlink(path)
+            kept = newest[len(shortname) + 1:].split('.')[0]
+            return dict(backup_path=newest, date=kept.partition('@')[0], time=kept.partition('@')[2],
+                        filename=os.path.basename(newest), shortname=shortname)
+    path = claim(path, '%s.%s' % (shortname, stamp))
+    return dict(backup_path=path, filename=os.path.basename(path), shortname=shortname, **moment)
 
 
 def task_changed(result, changes):
@@ -466,22 +548,95 @@ def hide_secret_values(module):
             module.no_log_values.add(value)
 
 
-def hide_masked_values(module, changes):
+def hide_masked_values(module, report):
     """Adds the values given to settings that the program's report masks (a sheet marks
-    them secret) to what the module never shows."""
-    for change in changes:
-        value = module.params['settings'].get(change.get('setting'))
-        if MASK in (change.get('before'), change.get('after')) and isinstance(value, string_types) and value:
+    them secret) to what the module never shows: in a change, or in a message about the
+    setting ("Nastavení NODE.attribute: ... (skryto) ...")."""
+    masked = set(change.get('setting') for change in report.get('changes', [])
+                 if MASK in (change.get('before'), change.get('after')))
+    for text in [report.get('message') or ''] + list(report.get('messages', [])):
+        if MASK in text and text.startswith(u'Nastavení ') and ':' in text:
+            masked.add(text[len(u'Nastavení '):text.index(':')])
+    for setting in masked:
+        value = module.params['settings'].get(setting)
+        if isinstance(value, string_types) and value:
             module.no_log_values.add(value)
 
 
-class ConfigModule(AnsibleModule):
-    """Hides the secret values before the module logs how it was invoked (in the
-    controller's journal or syslog), which it does as it starts."""
+class ConfigModule(KonfidorModule):
+    """Logs how it was invoked (in the controller's journal or syslog) as it ends, once
+    the program's report has told which values the device's sheets mark secret; the
+    values secret by their names are hidden from the start."""
 
     def _log_invocation(self):
         hide_secret_values(self)
-        super(ConfigModule, self)._log_invocation()
+        self._invocation_to_log = True
+
+    def _log_invocation_now(self):
+        if getattr(self, '_invocation_to_log', False):
+            self._invocation_to_log = False
+            super(ConfigModule, self)._log_invocation()
+
+    def exit_json(self, **kwargs):
+        self._log_invocation_now()
+        super(ConfigModule, self).exit_json(**kwargs)
+
+    def fail_json(self, msg, **kwargs):
+        self._log_invocation_now()
+        super(ConfigModule, self).fail_json(msg, **kwargs)
+
+
+def configure(module):
+    params = module.params
+    # Again for a task with no_log, which logs no invocation.
+    hide_secret_values(module)
+    refusal = untyped_setting(params['settings'])
+    if refusal:
+        module.fail_json(msg=refusal, code='setting-refused', message=refusal)
+    try:
+        history_args(params['history'], False)
+    except ValueError as error:
+        module.fail_json(msg=str(error), code='invalid-arguments')
+    # A backup is kept only of a run for real. The program writes it, of the expected
+    # device's configuration as it first came, before it sends anything; a backup it
+    # cannot write fails the run with nothing sent.
+    now = time.localtime()
+    plan = None
+    if params['backup'] and not module.check_mode:
+        try:
+            plan = plan_backup(params)
+        except (ValueError, OSError) as error:
+            message = 'backup: %s' % error
+            module.fail_json(msg='file-not-written: %s' % message, code='file-not-written',
+                             message=message, changed=False)
+    files = {SETTINGS_FILE: settings_text(params['settings'])} if params['settings'] else None
+    rc, report, err = run_konfidor(
+        module, command(params, module.check_mode, plan and plan['path']), files=files,
+        secret_settings=params['secret_settings'])
+    backup = {}
+    if plan:
+        try:
+            backup = kept_backup(plan, params, report, now) or {}
+        except OSError as error:
+            # The backup is whole; only its name is not the one planned.
+            module.warn('backup: kept as %s, it could not take its name: %s' % (plan['path'], error))
+            backup = dict(backup_path=plan['path'])
+    if report is None:
+        module.fail_json(rc=rc, **dict(failure_of(rc, report, err), **backup))
+
+    changes = report.get('changes', [])
+    hide_masked_values(module, report)
+    result = report.get('result', 'failed')
+    facts = dict(result=result, changes=changes, device=report.get('device', {}),
+                 sheet=report.get('sheet'), messages=report.get('messages', []),
+                 code=report.get('code'), message=report.get('message'), rc=rc)
+    facts.update(backup)
+    changed = task_changed(result, changes)
+    diff = dict(before=text_of(changes, 'before'), after=text_of(changes, 'after'))
+    if rc != 0 or result not in SUCCEEDED:
+        facts.update(failure_of(rc, report, err))
+        module.fail_json(changed=changed, diff=diff, **facts)
+    module.exit_json(changed=changed, diff=diff, **facts)
 
 
 def main():
@@ -491,53 +646,20 @@ def main():
         # Names of settings, not their values.
         secret_settings=dict(type='list', elements='str', default=[], no_log=False),
         sheets=dict(type='path'),
-        type=dict(type='str'),
-        serial=dict(type='str'),
+        require_sheet=dict(type='bool', default=False),
+        history=dict(type='raw'),
         reconnect=dict(type='bool', default=True),
         backup=dict(type='bool', default=False),
         backup_options=dict(type='dict', options=dict(
-            dir_path=dict(type='path'), filename=dict(type='str'))),
+            dir_path=dict(type='path'), filename=dict(type='str'),
+            when=dict(type='str', choices=['change', 'always'], default='change'),
+            force=dict(type='bool', default=False))),
     )
     module = ConfigModule(argument_spec=argument_spec, supports_check_mode=True)
-    params = module.params
-    # Again for a task with no_log, which logs no invocation.
-    hide_secret_values(module)
-    refusal = untyped_setting(params['settings'])
-    if refusal:
-        module.fail_json(msg=refusal, code='setting-refused', message=refusal)
-    # A backup is kept only of a run for real. The program writes it, of the expected
-    # device's configuration as it first came, before it sends anything; a backup it
-    # cannot write fails the run with nothing sent.
-    now = time.localtime()
-    plan = None
-    if params['backup'] and not module.check_mode:
-        try:
-            plan = plan_backup(params, now)
-        except (ValueError, OSError) as error:
-            message = 'backup: %s' % error
-            module.fail_json(msg='file-not-written: %s' % message, code='file-not-written',
-                             message=message, changed=False)
-    files = {SETTINGS_FILE: settings_text(params['settings'])} if params['settings'] else None
-    rc, report, err = run_konfidor(
-        module, command(params, module.check_mode, plan and plan['path']), files=files,
-        secret_settings=params['secret_settings'])
-    backup = (kept_backup(plan, now) if plan else None) or {}
-    if report is None:
-        module.fail_json(rc=rc, **dict(failure_of(rc, report, err), **backup))
-
-    changes = report.get('changes', [])
-    hide_masked_values(module, changes)
-    result = report.get('result', 'failed')
-    facts = dict(result=result, changes=changes, device=report.get('device', {}),
-                 messages=report.get('messages', []), code=report.get('code'),
-                 message=report.get('message'), rc=rc)
-    facts.update(backup)
-    changed = task_changed(result, changes)
-    diff = dict(before=text_of(changes, 'before'), after=text_of(changes, 'after'))
-    if rc != 0 or result not in SUCCEEDED:
-        facts.update(failure_of(rc, report, err))
-        module.fail_json(changed=changed, diff=diff, **facts)
-    module.exit_json(changed=changed, diff=diff, **facts)
+    try:
+        configure(module)
+    except Exception as error:  # a failure nobody foresaw still names its code
+        module.fail_json(msg='error: %s' % error, code='error', exception=traceback.format_exc())
 
 
 if __name__ == '__main__':

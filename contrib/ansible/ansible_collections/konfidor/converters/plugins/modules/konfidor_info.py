@@ -24,6 +24,8 @@ description:
     holds a dot always with its index, C(A.B[1].attribute)).
   - Runs on the controller; the converter is C(address), by default the host's
     C(ansible_host) (or its inventory name), on C(port), by default C(ansible_port).
+  - With C(type) or C(serial) (by default the host's C(converter_serial)) a converter that
+    reports another identity fails the task with code C(wrong-device), its settings unread.
   - The values of settings that hold secrets are masked as C((skryto)), by the
     program's rule of names, the controller's C(KONFIDOR_SECRETS), and the marks
     (C(XMLsecret)) of the sheets in C(sheets), which the program reads without building
@@ -33,7 +35,15 @@ options:
     description:
       - The directory the sheet files are looked for in, as C(konfidor_config) takes it;
         by default the program's own places. Only their secret marks are read.
+      - A directory that does not exist fails the task with code C(command-refused).
     type: path
+  history:
+    description:
+      - Where the program keeps the configuration the converter sent (a plaintext, private
+        file in a folder per converter), a folder on the controller (relative to the current
+        directory, the playbook's); by default, or with C(false) (or C(off)), nowhere, since a
+        reading changes nothing.
+    type: raw
 extends_documentation_fragment:
   - konfidor.converters.connection
   - ansible.builtin.action_common_attributes
@@ -109,22 +119,22 @@ message:
   returned: always
 '''
 
-import os
-
-from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import (
-    connection_args, connection_argument_spec, failure_of, run_konfidor)
+    KonfidorModule, connection_args, connection_argument_spec, failure_of, history_args, run_konfidor)
 
 
 def main():
     argument_spec = connection_argument_spec()
-    argument_spec.update(sheets=dict(type='path'))
-    module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
+    argument_spec.update(sheets=dict(type='path'), history=dict(type='raw'))
+    module = KonfidorModule(argument_spec=argument_spec, supports_check_mode=True)
     sheets = ['--sheets', module.params['sheets']] if module.params['sheets'] else []
-    # The history of a reading stays in the task's folder: it changed nothing.
+    try:
+        # A reading changes nothing: by default it keeps nothing either.
+        history = history_args(module.params['history'], True)
+    except ValueError as error:
+        module.fail_json(msg=str(error), code='invalid-arguments')
     rc, info, err = run_konfidor(
-        module, ['--check', '--info', '--json'] + connection_args(module.params) + sheets +
-        ['--history', os.path.join('.', 'history')])
+        module, ['--check', '--info', '--json'] + connection_args(module.params) + sheets + history)
     facts = dict(rc=rc)
     if info is not None:
         facts.update(device=info.get('device', {}), settings=info.get('settings', {}),

@@ -16,12 +16,14 @@ DEFAULTS = (
     ('address', ('ansible_host', 'inventory_hostname')),
     ('port', ('ansible_port',)),
     ('password', ('ansible_password',)),
+    # The converter the inventory knows at the address, not whatever answers there now.
+    ('serial', ('converter_serial',)),
 )
 
 
 class ConverterAction(ActionBase):
-    """Runs the module of the same name with its address, port and password taken from
-    the host's connection variables where the task gives none."""
+    """Runs the module of the same name with its address, port, password and serial
+    number taken from the host's variables where the task gives none."""
 
     def run(self, tmp=None, task_vars=None):
         self._supports_check_mode = True

@@ -17,6 +17,11 @@ $(common_vars | sed 's/^/    /')
     answering:
       ansible_host: 127.0.0.31
       ansible_port: $(port_of answering)
+    wrong-serial:
+      # The inventory knows another converter at this address.
+      ansible_host: 127.0.0.31
+      ansible_port: $(port_of answering)
+      converter_serial: INFO-9
     wrong-password:
       ansible_host: 127.0.0.31
       ansible_port: $(port_of answering)

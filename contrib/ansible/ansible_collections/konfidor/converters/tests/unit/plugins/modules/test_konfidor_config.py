@@ -6,17 +6,20 @@ from __future__ import (absolute_import, division, print_function)
 __metaclass__ = type
 
 import os
+import re
 import stat
 import time
 
 import pytest
 
+from ansible_collections.konfidor.converters.plugins.module_utils import konfidor
 from ansible_collections.konfidor.converters.plugins.modules import konfidor_config
 
 
 def params(**given):
     values = dict(address='127.0.0.1', port=9999, timeout=None, reconnect=True, sheets=None,
-                  type=None, serial=None, settings={}, backup_options=None)
+                  type=None, serial=None, settings={}, backup_options=None, history=None,
+                  require_sheet=False)
     values.update(given)
     return values
 
@@ -37,6 +40,36 @@ def test_values_yaml_typed_are_refused_and_text_passes_as_written():
     assert konfidor_config.settings_text(settings) == 'COM1.timeout=050\nSNMP.community=Comm-Secret-77\n'
     assert args[args.index('--expect-serial') + 1] == 'SC-1'
     assert '--diff' not in args and '--diff' in konfidor_config.command(params(), True)
+    assert konfidor_config.untyped_setting({'': 'x'})
+    # The history: the program's place, none, or a folder as an absolute path.
+    assert '--history' not in args
+    for off in (False, 'off'):
+        assert konfidor.history_args(off, False) == ['--history', 'off']
+    assert konfidor.history_args(None, True) == ['--history', 'off']
+    assert konfidor.history_args('hist', False) == ['--history', os.path.abspath('hist')]
+    with pytest.raises(ValueError):
+        konfidor.history_args(['a'], False)
+
+
+def documented_codes():
+    """The failure codes of docs/fleet.md: the program's table and the collection's."""
+    source_root = os.path.dirname(os.path.dirname(os.path.dirname(secret_names_table())))
+    with open(os.path.join(source_root, 'docs', 'fleet.md')) as guide:
+        text = guide.read()
+    codes = []
+    for table in ('failure-codes', 'collection-codes'):
+        block = text.split('<!-- %s begin -->' % table)[1].split('<!-- %s end -->' % table)[0]
+        codes += re.findall(r'^\| `([a-z-]+)` \|', block, re.M)
+    return codes
+
+
+def test_every_failure_has_a_documented_code():
+    assert list(konfidor.CODES) == documented_codes()
+    # What fails before the program reports has a code of its own.
+    assert konfidor.failure_of(3, None, 'konfidor: --sheets: /x is no folder\n')['code'] == 'command-refused'
+    crashed = konfidor.failure_of(-11, None, '')
+    assert crashed['code'] == 'no-report' and crashed['msg'].startswith('no-report: ')
+    assert konfidor.failure_of(2, {'messages': ['Chyba']}, '')['code'] == 'error'
 
 
 def secret_names_table():
@@ -76,11 +109,16 @@ def test_values_the_module_never_shows():
     # By the rule of names and the task's own list, before the program runs.
     konfidor_config.hide_secret_values(Module)
     assert Module.no_log_values == {'c-1', 'c-3'}
-    # And what the program's report masks (a sheet's mark), once it ran.
-    konfidor_config.hide_masked_values(Module, [
+    # And what the program's report masks (a sheet's mark), once it ran: in a change, or
+    # in the message that refused the setting.
+    konfidor_config.hide_masked_values(Module, {'changes': [
         {'setting': 'SNMP.rwname', 'before': '(skryto)', 'after': '(skryto)'},
-        {'setting': 'INFO.name', 'before': 'Sklad', 'after': 'Kotelna'}])
+        {'setting': 'INFO.name', 'before': 'Sklad', 'after': 'Kotelna'}]})
     assert Module.no_log_values == {'c-1', 'c-2', 'c-3'}
+    Module.params['settings']['SNMP.rwname'] = 'c-4'
+    konfidor_config.hide_masked_values(Module, {'changes': [], 'message': (
+        u'Nastavení SNMP.rwname: prvek eName nepřijal hodnotu "(skryto)". Nic nebylo odesláno.')})
+    assert 'c-4' in Module.no_log_values and 'Kotelna' not in Module.no_log_values
 
 
 def test_a_task_that_sent_the_settings_changed_the_converter():
@@ -91,34 +129,46 @@ def test_a_task_that_sent_the_settings_changed_the_converter():
         assert not konfidor_config.task_changed(result, [])
 
 
-def test_backups_are_kept_once_and_only_when_written(tmp_path):
-    options = dict(dir_path=str(tmp_path / 'backup'), filename=None)
-    now = time.localtime()
-
-    def written(data):
-        """A backup as the program writes it where the plan says."""
-        plan = konfidor_config.plan_backup(params(backup_options=options), now)
-        with open(plan['path'], 'wb') as out:
-            out.write(data)
-        return konfidor_config.kept_backup(plan, now)
-
+def test_backups_are_one_file_per_converter_and_moment(tmp_path):
     folder = tmp_path / 'backup'
-    plan = konfidor_config.plan_backup(params(backup_options=options), now)
+    options = dict(dir_path=str(folder), filename=None, when='change', force=False)
+    now = time.localtime()
+    sent = dict(result='applied', device=dict(serial='D485-1'))
+
+    def kept(data, report=sent, **given):
+        """A backup as the program writes it where the plan says (None: it wrote none)."""
+        task = params(backup_options=options, **given)
+        plan = konfidor_config.plan_backup(task)
+        if data is not None:
+            with open(plan['path'], 'wb') as out:
+                out.write(data)
+        return konfidor_config.kept_backup(plan, task, report, now)
+
+    # A task that read nothing names no backup, whatever other tasks keep there.
+    first = kept(b'<XML>a</XML>')
+    assert kept(None, dict(code='unreachable', device=dict(serial=None))) is None
     assert stat.S_IMODE(os.stat(str(folder)).st_mode) == 0o700
-    # Nothing written (no configuration, another device): no backup to name.
-    assert konfidor_config.kept_backup(plan, now) is None
-    # Something planted that is no backup is passed over.
-    os.symlink('/nonexistent', plan['shortname'] + '.2000-01-01@00:00:00.xm')
-    first = written(b'<XML>a</XML>')
-    assert first['backup_path'] == os.path.join(str(folder), first['filename'])
-    assert first['filename'].startswith('konfidor_127.0.0.1_config.%s@%s' % (first['date'], first['time']))
-    assert first['shortname'] == os.path.join(str(folder), 'konfidor_127.0.0.1_config')
-    # The same again is not kept twice; another configuration within the second is kept beside.
-    assert written(b'<XML>a</XML>') == first
-    changed = written(b'<XML>b</XML>')
-    assert changed['backup_path'] != first['backup_path']
-    assert len([name for name in os.listdir(str(folder)) if not os.path.islink(str(folder / name))]) == 2
-    with open(first['backup_path'], 'rb') as kept:
-        assert kept.read() == b'<XML>a</XML>'
+    assert first['filename'] == 'konfidor_127.0.0.1_9999_D485-1_config.%s@%s.xm' % (first['date'], first['time'])
+    assert first['backup_path'] == str(folder / first['filename'])
+    # The same again is not kept twice; converters sharing an address on other ports, or
+    # another configuration in the same second, each keep their own.
+    assert kept(b'<XML>a</XML>') == first
+    other_port = kept(b'<XML>a</XML>', port=10001)
+    changed = kept(b'<XML>b</XML>')
+    assert len(set([first['backup_path'], other_port['backup_path'], changed['backup_path']])) == 3
+    assert changed['backup_path'].endswith('.2.xm')
+    with open(first['backup_path'], 'rb') as backup:
+        assert backup.read() == b'<XML>a</XML>'
+    assert sorted(os.listdir(str(folder))) == sorted(
+        os.path.basename(b['backup_path']) for b in (first, other_port, changed))
+    # A name the task gives is returned only for a run that got as far as its backup.
+    options.update(filename='fixed.xm')
+    (folder / 'fixed.xm').write_bytes(b'<XML>earlier</XML>')
+    assert kept(None, dict(code='wrong-device', device=dict(serial='X'))) is None
+    assert kept(None)['backup_path'] == str(folder / 'fixed.xm')
+    # Forced, it takes the name over the earlier file once the program wrote it.
+    options.update(force=True)
+    assert kept(b'<XML>c</XML>')['backup_path'] == str(folder / 'fixed.xm')
+    assert (folder / 'fixed.xm').read_bytes() == b'<XML>c</XML>'
     with pytest.raises(ValueError):
-        konfidor_config.plan_backup(params(backup_options=dict(dir_path=str(folder), filename='../x.xm')), now)
+        konfidor_config.plan_backup(params(backup_options=dict(dir_path=str(folder), filename='../x.xm')))
