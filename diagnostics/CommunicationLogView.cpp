@@ -99,7 +99,7 @@ void CommunicationLogView::toTheEnd() {
 }
 
 void CommunicationLogView::showPending() {
-    showNextLines(log_.communicationCount() - shown_);
+    showNextLines(log_.communicationDropped() + log_.communicationCount() - shown_);
 }
 
 void CommunicationLogView::showNextLines(qsizetype limit) {

@@ -203,7 +203,6 @@ TEST_F(TfDebugTest, ALargeCommunicationBacklogIsShownCompletelyAndInOrder) {
 // many left in their first line; the newest entries stay, in order.
 TEST_F(TfDebugTest, EntriesThatLeftTheLogLeaveBothPagesWhichSayHowMany) {
     TfDebug window(log);
-    window.show();
     log.LogInfo("Start aplikace");
     log.LogComm(0x000080, "Connecting");
     window.catchUp();
