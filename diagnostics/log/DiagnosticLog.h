@@ -52,8 +52,8 @@ public:
     using BodySource = std::function<QByteArray()>;
 
     // What each of the two logs keeps at most of its entries, text and records: 16 MiB,
-    // about 600 000 lines of a device's flood. The script functions are not counted:
-    // they come from sheets, not from devices.
+    // the newest 400 000 or so status lines of a device's flood. The script functions
+    // are not counted: they come from sheets, not from devices.
     static constexpr std::size_t KeptBytesPerLog = std::size_t{16} << 20;
 
     explicit DiagnosticLog(Clock clock = {}, QObject* parent = nullptr);
