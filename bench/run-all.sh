@@ -8,7 +8,7 @@
 # when missing); the GUI figures run the real program under Xvfb against the
 # project's device simulator on loopback, driven with xdotool.
 #
-#   bash bench/run-all.sh            all figures (about three minutes)
+#   bash bench/run-all.sh            all figures (about eight minutes)
 #   IDLE_SECONDS=10 bash bench/run-all.sh
 set -euo pipefail
 
@@ -149,6 +149,31 @@ report flood_check_growth "400k:${t2}s" "200k:${t1}s" "$(ratio "$t2" "$t1")" "<=
 rate=$(awk -v t="$t2" 'BEGIN { printf "%d", 400000 / t }')
 report flood_check_lines_per_second "$rate" "-" "$rate" ">= 200000"
 
+# Devices that flood for 60 s, 2 000 status lines a write: once their configuration is
+# sent, and instead of answering "Set" (the apply wait, 10 s, and the 50 s after it).
+# The peak resident memory of the check mode, beside its peak when connected to the
+# sample device for as long without a flood.
+flood_seconds=${FLOOD_SECONDS:-60}
+check_peak_kb() { # SIMULATOR-OPTIONS... -- KONFIDOR-OPTIONS...
+    local device=()
+    while [ "$1" != -- ]; do device+=("$1"); shift; done
+    shift
+    start_device "${device[@]}"
+    (cd "$work" && command time -f %M -o "$work/peak.kb" "$build_dir/bin/konfidor" --check \
+        --address 127.0.0.1 --port "$port" --password demo "$@" >/dev/null 2>&1 || true)
+    kill "${simulators[-1]}" 2>/dev/null || true
+    tail -1 "$work/peak.kb"
+}
+idle_kb=$(check_peak_kb -- --stay "$flood_seconds")
+idle_mb=$((idle_kb / 1024))
+kb=$(check_peak_kb --fault flood-after-configuration --flood-write 2000 -- --stay "$flood_seconds")
+report flood_check_${flood_seconds}s_after_configuration "$((kb / 1024))MB" "idle ${idle_mb}MB" \
+    "$((kb / 1024))" "<= 200"
+kb=$(check_peak_kb --fault flood-in-apply --flood-write 2000 -- --set COM1.timeout=60 \
+    --stay $((flood_seconds - 10)))
+report flood_check_${flood_seconds}s_in_apply "$((kb / 1024))MB" "idle ${idle_mb}MB" \
+    "$((kb / 1024))" "<= 200"
+
 # A 6.4 MB configuration of 160 k elements, loaded offline: peak resident memory.
 big="$work/big.xm"
 {
@@ -169,7 +194,9 @@ report memory_check_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
 gui="$work/gui.sh"
 cat >"$gui" <<'GUI'
 #!/usr/bin/env bash
-# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | idlewait | flood | memory
+# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | idlewait | flood | memory |
+# floodmemory (the diagnostics window on its communication page, the sheet shown for
+# SECONDS_FLOOD; prints the peak resident memory in kB)
 set -euo pipefail
 cd "$WORK"
 program=("$BUILD/bin/konfidor" --address 127.0.0.1 --port "$PORT" --password demo "$@")
@@ -189,6 +216,12 @@ cpu_percent() {
         "$WORK/task-clock"
 }
 main=$(xdotool search --sync --onlyvisible --name '^Konfidor$' | head -1)
+if [ "$GUI_MODE" = floodmemory ]; then
+    # --debug shows the diagnostics window; its third page is the communication log.
+    debug=$(xdotool search --sync --onlyvisible --name '^Debug$' | head -1)
+    xdotool windowactivate --sync "$debug" 2>/dev/null || true
+    xdotool key ctrl+Tab ctrl+Tab
+fi
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 start=$(date +%s%N)
 pressed=$(date +%s.%N)
@@ -229,6 +262,7 @@ flood)
         END { printf "%d %d\n", (last - pressed) * 1000, longest * 1000 }' "$WORK/poll.trace"
     exit 0 ;;
 memory) sleep 1; awk '/VmHWM/ { print $2 }' "/proc/$pid/status" ;;
+floodmemory) sleep "$SECONDS_FLOOD"; awk '/VmHWM/ { print $2 }' "/proc/$pid/status" ;;
 idle | idlebox)
     sleep 1
     # The operator's focus in the address field; idlebox: the question after "Uložit".
@@ -244,6 +278,7 @@ run_gui() {
     local mode=$1
     shift
     WORK="$work" BUILD="$build_dir" PORT="$port" GUI_MODE="$mode" SECONDS_IDLE="$idle_seconds" \
+        SECONDS_FLOOD="$flood_seconds" \
         QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$gui" "$@"
 }
 
@@ -279,3 +314,13 @@ report flood_gui_longest_stall "${stall}ms" "-" "$stall" "<= 100"
 start_device
 kb=$(run_gui memory --offline "$big")
 report memory_gui_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
+
+# The windowed program with the diagnostics window on its communication page: idle
+# with the sample sheet, then a device that floods once its configuration is sent.
+start_device
+kb=$(run_gui floodmemory --debug)
+idle_mb=$((kb / 1024))
+start_device --fault flood-after-configuration --flood-write 2000
+kb=$(run_gui floodmemory --debug)
+report flood_gui_${flood_seconds}s_after_configuration "$((kb / 1024))MB" "idle ${idle_mb}MB" \
+    "$((kb / 1024))" "<= 200"

@@ -38,6 +38,11 @@ QString fileText(const QByteArray& bytes) {
     return utf8.hasError() ? lines(bytes) : text;
 }
 
+// What left the log before the file was written, when anything did.
+QString droppedLine(qsizetype entries) {
+    return entries > 0 ? lines(LogEntryFormat::droppedNotice(entries)) + u'\n' : QString();
+}
+
 QString optional(const std::optional<QString>& value) {
     return value ? u'"' + *value + u'"' : QStringLiteral("(chybí)");
 }
@@ -63,8 +68,8 @@ QByteArray SupportFileText(const SupportContents& contents) {
                      QDateTime::currentDateTimeUtc().toString(Qt::ISODate), deviceLine(contents)));
     const SecretSettings& secrets = contents.secrets;
 
-    // As the log page shows the entries, errors marked.
-    QString events;
+    // As the log page shows the entries, errors marked; the log holds the newest only.
+    QString events = droppedLine(contents.log.eventsDropped());
     for (qsizetype i = 0; i < contents.log.eventCount(); ++i) {
         const QByteArray entry = contents.log.eventEntry(i);
         events += (entry.startsWith(LogEntryFormat::kErrorMarker) ? QStringLiteral("CHYBA ")
@@ -74,7 +79,7 @@ QByteArray SupportFileText(const SupportContents& contents) {
     section(out, "Log", events);
 
     // The login line is the device's password prompt answered: "S" and the password.
-    QString trace;
+    QString trace = droppedLine(contents.log.communicationDropped());
     for (qsizetype i = 0; i < contents.log.communicationCount(); ++i) {
         QByteArray line = contents.log.communicationLine(i).text;
         const qsizetype dash = line.indexOf(" - ");

@@ -89,6 +89,11 @@ Parsed parse(const QCommandLineParser& parser) {
         if (!ok || o.floodLines < 0)
             return {o, "--flood takes a number of lines"};
     }
+    if (parser.isSet("flood-write")) {
+        o.floodLinesPerWrite = parser.value("flood-write").toInt(&ok);
+        if (!ok || o.floodLinesPerWrite < 1)
+            return {o, "--flood-write takes a number of lines of at least 1"};
+    }
     return parsed;
 }
 
@@ -169,6 +174,7 @@ int main(int argc, char** argv) {
         {"silent-after", "Stop sending this many seconds after each connection starts.", "seconds"},
         {"chunk", "Send output in pieces of this many bytes.", "bytes"},
         {"flood", "Send this many short lines before each configuration.", "lines"},
+        {"flood-write", "With the flood faults: status lines in each write (200).", "lines"},
         {"fault", "Misbehave in this way (listed above).", "name"},
         {"replay", "Play the device's side of a recording (the program's --record file) "
                    "instead of simulating a device.", "file"},
