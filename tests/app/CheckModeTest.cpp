@@ -1212,10 +1212,12 @@ TEST(Settings, TextTheCodePageLacksGoesBackAsSentOrNothingGoes) {
     const QString history = directory.filePath(QStringLiteral("history"));
     Simulator simulator({QStringLiteral("--config"), config, QStringLiteral("--apply-file"),
                          applied, QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    // Without a sheet the values go straight into the document: no widget refuses them.
+    const QTemporaryDir noSheets;
     const auto run = [&](const QString& setting, const QStringList& environment = {}) {
         return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
                                       QStringLiteral("--history"), history,
-                                      QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                      QStringLiteral("--sheets"), noSheets.path(),
                                       QStringLiteral("--set"), setting} +
                               simulator.login(),
                           environment);
