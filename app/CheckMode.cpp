@@ -15,6 +15,7 @@
 #include "link/LinkTimings.h"
 #include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
+#include "platform/QuotedText.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/EventDispatch.h"
@@ -24,6 +25,7 @@
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
+#include "sheets/SendableText.h"
 #include "sheets/SetSetting.h"
 #include "sheets/SettingChanges.h"
 
@@ -191,7 +193,8 @@ int CheckMode::run() {
         (options_.settings.isEmpty() || options_.requireSheet)) {
         const ConfigurationIdentity& device = session.sheets().device();
         const QString text = QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                                 .arg(device.type, device.version);
+                                 .arg(QuotedText::shown(device.type),
+                                      QuotedText::shown(device.version));
         report_.messages.append(text);
         report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
@@ -262,9 +265,21 @@ void CheckMode::sendRequestedSettings(DeviceSession& session) {
         return;
     DeviceSession& main = session;
     bool differs = false;
-    EntryGuard::guardEntry(
-        [&] { differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty(); });
-    if (!differs || !main.link().connected())
+    bool sendable = false;
+    EntryGuard::guardEntry([&] {
+        differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty();
+        if (!differs || !main.link().connected())
+            return;
+        // The check "Set" makes before it sends, told as a refused setting.
+        try {
+            main.sheets().deviceDocument(main.receivedConfiguration());
+        } catch (const Error& e) {
+            report_.noteFailure(FailureCode::SettingRefused, e.message());
+            throw;
+        }
+        sendable = true;
+    });
+    if (!sendable)
         return;
     EntryGuard::guardEntry([&main] { main.mainScript().Run(QByteArrayLiteral("Set;")); });
     settle();
@@ -372,10 +387,12 @@ QString CheckMode::identityMismatch(const IXMLNode& configuration) const {
     const auto described = [](const QString& type, const QString& serial, bool whole) {
         QStringList parts;
         if (whole || !type.isEmpty())
-            parts << QStringLiteral("typ %1").arg(type.isEmpty() ? QStringLiteral("(žádný)") : type);
+            parts << QStringLiteral("typ %1").arg(type.isEmpty() ? QStringLiteral("(žádný)")
+                                                                 : QuotedText::shown(type));
         if (whole || !serial.isEmpty())
             parts << QStringLiteral("výrobní číslo %1")
-                         .arg(serial.isEmpty() ? QStringLiteral("(žádné)") : serial);
+                         .arg(serial.isEmpty() ? QStringLiteral("(žádné)")
+                                               : QuotedText::shown(serial));
         return parts.join(QStringLiteral(", "));
     };
     return QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
@@ -488,8 +505,10 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         const QString text =
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "
                            "%5. Nic nebylo odesláno.")
-                .arg(options_.restoreFile, Win1250::toWide(type), Win1250::toWide(version),
-                     device.type, device.version);
+                .arg(QuotedText::shown(options_.restoreFile),
+                     QuotedText::shown(Win1250::toWide(type)),
+                     QuotedText::shown(Win1250::toWide(version)), QuotedText::shown(device.type),
+                     QuotedText::shown(device.version));
         OperatorDialogs::current().showError(text);
         report_.noteFailure(FailureCode::FileUnusable, text);
         main.Disconnect();
@@ -500,12 +519,13 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     const QString deviceSerial = IdentityOf(main.receivedConfiguration()).serial;
     if (storedDevice.serial != deviceSerial) {
         const auto serial = [](const QString& text) {
-            return text.isEmpty() ? QStringLiteral("(žádné)") : text;
+            return text.isEmpty() ? QStringLiteral("(žádné)") : QuotedText::shown(text);
         };
         const QString text =
             QStringLiteral("Soubor %1 je konfigurace zařízení s výrobním číslem %2, připojené "
                            "zařízení má výrobní číslo %3. Nic nebylo odesláno.")
-                .arg(options_.restoreFile, serial(storedDevice.serial), serial(deviceSerial));
+                .arg(QuotedText::shown(options_.restoreFile), serial(storedDevice.serial),
+                     serial(deviceSerial));
         OperatorDialogs::current().showError(text);
         report_.noteFailure(FailureCode::WrongDevice, text);
         main.Disconnect();
@@ -515,7 +535,9 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     // What goes out differently, for the records and the report alike.
     report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
     try {
-        RequireSendableValues(report_.changes, main.secrets());
+        RequireNoMasks(report_.changes);
+        RequireSendableDocument(stored.documentElement(), main.receivedConfiguration(),
+                                main.secrets());
         RequireValuesKeptAsSent(stored.documentElement(), {});
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());

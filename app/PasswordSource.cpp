@@ -1,6 +1,7 @@
 #include "app/PasswordSource.h"
 
 #include "platform/Error.h"
+#include "platform/console/EnvironmentSecret.h"
 #include "platform/files/BoundedFile.h"
 #include "platform/files/PrivateFile.h"
 
@@ -19,10 +20,10 @@ QString fromFile(const QString& fileName) {
 }
 
 bool takeFromEnvironment(QString& password) {
-    if (!qEnvironmentVariableIsSet(EnvironmentVariable))
+    const std::optional<QString> taken = EnvironmentSecret::take(EnvironmentVariable);
+    if (!taken)
         return false;
-    password = qEnvironmentVariable(EnvironmentVariable);
-    qunsetenv(EnvironmentVariable);
+    password = *taken;
     return true;
 }
 

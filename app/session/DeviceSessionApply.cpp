@@ -83,7 +83,7 @@ void DeviceSession::saveDeviceDocument() {
 }
 
 void DeviceSession::sendAndConfirm() {
-    const QByteArray document = sheets_->deviceDocument();
+    const QByteArray document = sheets_->deviceDocument(received_.root());
     // From here on the edits are the device's business: a connection that ends before
     // the answer leaves them sent, not a draft.
     sentEdits_ = sheets_->documentAsSetWouldSend();

@@ -42,8 +42,9 @@ public:
     void DestroySheetComponents();
     // "Set"'s first step: the bound values written into the device document.
     void writeBoundValues();
-    // The device document as "Set" sends it (see DocumentText).
-    QByteArray deviceDocument() const;
+    // The device document as "Set" sends it; raises when a text of it cannot go to the
+    // device (see DocumentText). `receivedRoot`: the configuration the device sent.
+    QByteArray deviceDocument(const IXMLNode& receivedRoot) const;
     // What "Set" has written differently from the configuration the device sent.
     std::vector<SettingChange> pendingChanges(const IXMLNode& receivedRoot) const;
     // Every bound setting as `baselineRoot` holds it and as "Set" would write it now;

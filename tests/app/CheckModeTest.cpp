@@ -2,6 +2,8 @@
 #include "app/run/CheckRecords.h"
 #include "app/FailureCodes.h"
 #include "platform/Win1250.h"
+#include "platform/xml/IdentityParts.h"
+#include "platform/xml/SecretSettings.h"
 #include "support/GuideBlocks.h"
 
 #include <QDeadlineTimer>
@@ -626,7 +628,7 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     EXPECT_EQ(unsendable.status, 2);
     EXPECT_TRUE(unsendable.records.contains(
         QStringLiteral("dialog: error Nastavení INFO.firmware: hodnota \"2.3.1 Ω\" obsahuje znak "
-                       "Ω, který zařízení "
+                       "Ω (U+03A9), který zařízení "
                        "nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.")))
         << unsendable.records.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(applied));
@@ -798,17 +800,24 @@ TEST(CheckMode, NoConfigurationFromTheDeviceIsStatusThree) {
 }
 
 // A soak check keeps the connection after the steps, keep-alive and all, and ends
-// early, with its records, when the device goes away.
+// early, with its records, when the device goes away. The password it was given in
+// the environment is not there for other users to read while it runs.
 TEST(CheckMode, StaysConnectedUntilTheDeviceGoesAway) {
-    Simulator simulator;
+    const QString password = QStringLiteral("Env-Heslo-51");
+    Simulator simulator({QStringLiteral("--password"), password});
     QTemporaryDir workDir;
     QProcess client;
     client.setWorkingDirectory(workDir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KONFIDOR_PASSWORD"), password);
+    client.setProcessEnvironment(environment);
+    QStringList login = simulator.login();
+    login.resize(login.size() - 2); // no --password
     client.start(QStringLiteral(KONFIDOR_PROGRAM),
                  QStringList{QStringLiteral("--check"), QStringLiteral("--stay"),
                              QStringLiteral("600"), QStringLiteral("--sheets"),
                              QStringLiteral(KONFIDOR_EXAMPLES)} +
-                     simulator.login());
+                     login);
     ASSERT_TRUE(client.waitForStarted());
 
     // The device answers the status question once after the login and once for
@@ -822,6 +831,13 @@ TEST(CheckMode, StaysConnectedUntilTheDeviceGoesAway) {
         output += QString::fromUtf8(client.readAllStandardOutput());
     }
     ASSERT_EQ(output.count(status), 2) << output.toStdString();
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(client.processId()));
+    if (environ.open(QIODevice::ReadOnly)) {
+        const QByteArray variables = environ.readAll();
+        EXPECT_TRUE(variables.contains("PATH=")) << "the environment was not read";
+        EXPECT_FALSE(variables.contains(password.toLatin1()));
+        EXPECT_FALSE(variables.contains("KONFIDOR_PASSWORD"));
+    }
 
     simulator.stop();
     ASSERT_TRUE(client.waitForFinished(60000)) << "the soak check did not end";
@@ -1197,6 +1213,86 @@ TEST(Settings, WhatNobodyAskedToChangeGoesBackAsItCameOrNothingGoes) {
                   .status,
               0);
     EXPECT_TRUE(QFile::exists(applied));
+}
+
+// What the device sent with characters its code page lacks goes back as the device wrote
+// it, in the document and in the history's record alike; a value given that the code
+// page cannot carry sends nothing, and says which setting and which character, never a
+// secret's, and never in a way that turns the message around.
+TEST(Settings, TextTheCodePageLacksGoesBackAsSentOrNothingGoes) {
+    QTemporaryDir directory;
+    const QString config =
+        storedSample(directory, "foreign.xm", R"(<INFO name=")",
+                     R"(<TXT>a&#x1F600;b&#x0416;c</TXT><INFO note="&#x0416;" name=")");
+    const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    const QString history = directory.filePath(QStringLiteral("history"));
+    Simulator simulator({QStringLiteral("--config"), config, QStringLiteral("--apply-file"),
+                         applied, QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    // Without a sheet the values go straight into the document: no widget refuses them.
+    const QTemporaryDir noSheets;
+    const auto run = [&](const QString& setting, const QStringList& environment = {}) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--history"), history,
+                                      QStringLiteral("--sheets"), noSheets.path(),
+                                      QStringLiteral("--set"), setting} +
+                              simulator.login(),
+                          environment);
+    };
+    const Outcome sent = run(QStringLiteral("INFO.name=x"));
+    EXPECT_EQ(sent.status, 0) << sent.records.join(u'\n').toStdString();
+    QFile device(applied);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const QByteArray received = device.readAll();
+    EXPECT_TRUE(received.contains("<TXT>a&#x1F600;b&#x0416;c</TXT><INFO note=\"&#x0416;\""))
+        << received.constData();
+    EXPECT_FALSE(received.contains('?'));
+    QStringList records;
+    for (QDirIterator file(history, QDir::Files, QDirIterator::Subdirectories); file.hasNext();) {
+        QFile record(file.next());
+        if (record.fileName().contains(QStringLiteral("applied")) &&
+            record.open(QIODevice::ReadOnly))
+            records << QString::fromLatin1(record.readAll());
+    }
+    ASSERT_EQ(records.size(), 1) << history.toStdString();
+    EXPECT_TRUE(records[0].contains(QStringLiteral("<TXT>a&#x1F600;b&#x0416;c</TXT>")));
+    device.close();
+    QFile::remove(applied);
+
+    const QString refused = QStringLiteral(
+        ", který zařízení nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.");
+    const QJsonObject foreign = reportOf(run(QStringLiteral("INFO.name=aЖ")));
+    EXPECT_EQ(foreign["code"].toString(), QStringLiteral("setting-refused"));
+    EXPECT_EQ(foreign["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota \"aЖ\" obsahuje znak Ж (U+0416)") +
+                  refused);
+    const QJsonObject reversed = reportOf(run(QStringLiteral("INFO.name=ab\u202Ecd")));
+    EXPECT_EQ(reversed["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota \"ab<U+202E>cd\" obsahuje znak U+202E") +
+                  refused);
+    const Outcome secret =
+        run(QStringLiteral("INFO.name=aЖ"), {QStringLiteral("KONFIDOR_SECRETS=INFO.name")});
+    EXPECT_EQ(secret.status, 2);
+    EXPECT_EQ(reportOf(secret)["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota \"(skryto)\" obsahuje znak mimo "
+                             "kódování") +
+                  refused);
+    EXPECT_FALSE(secret.records.join(u'\n').contains(u'Ж')) << secret.records[0].toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+
+    // Every part of the device's identity a report names is masked when its setting is
+    // secret, as any other setting's value is.
+    QStringList identity;
+    for (const IdentityPart& part : IdentityParts)
+        identity << QLatin1String(part.element) + u'.' + QLatin1String(part.attribute);
+    const QJsonObject masked =
+        reportOf(runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                        QStringLiteral("--json")} +
+                                simulator.login(),
+                            {QStringLiteral("KONFIDOR_SECRETS=") + identity.join(u',')}))["device"]
+            .toObject();
+    for (const IdentityPart& part : IdentityParts)
+        EXPECT_EQ(masked[QLatin1String(part.attribute)].toString(), SecretSettings::Mask)
+            << part.attribute;
 }
 
 // A run that matches no sheet and has nothing to set says so, with the device's type and
