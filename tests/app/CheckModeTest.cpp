@@ -1376,6 +1376,37 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
             << setting;
 }
 
+// A sheet whose caption doubles itself ends at the text limit with one red entry and
+// the build goes on; a configuration nested beyond the limit is refused as it loads.
+TEST(CheckMode, GrowingTextsAndDeepConfigurationsEndAtTheirLimits) {
+    QTemporaryDir directory;
+    QFile sheet(directory.filePath(QStringLiteral("grow.xml")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("<?xml version=\"1.0\"?>\r\n<DEMO type=\"DEMO-485\" version=\"1.0\">\r\n"
+                "<Form Name=\"fGrow\" Caption=\"ab\"/>\r\n<SCRIPT>"
+                "function g0() { fGrow.Caption:=fGrow.Caption+fGrow.Caption; }\r\n"
+                "function g1() { g0(); g0(); } function g2() { g1(); g1(); }\r\n"
+                "function g3() { g2(); g2(); } function g4() { g3(); g3(); }\r\n"
+                "g4(); g4();</SCRIPT>\r\n<Form Name=\"fAfter\"/>\r\n</DEMO>\r\n");
+    sheet.close();
+    const Outcome grown =
+        checkOffline(directory.path(), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    const QString all = grown.records.join(u'\n');
+    EXPECT_EQ(all.count(QStringLiteral("Script - Text too long (more than 65536 characters)")), 1)
+        << all.left(4000).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("widget: TForm fAfter"))) << all.left(4000).toStdString();
+
+    const QString deep = storedSample(directory, "deep.xm", "<COM2 ",
+                                      QByteArray("<N>").repeated(200) +
+                                          QByteArray("</N>").repeated(200) + "\r\n<COM2 ");
+    const Outcome refused = runProgram(
+        {QStringLiteral("--check"), QStringLiteral("--info"), QStringLiteral("--offline"), deep});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE((refused.records.join(u'\n') + refused.errors)
+                    .contains(QStringLiteral("vnořeny příliš hluboko (více než 128 úrovní)")))
+        << refused.records.join(u'\n').toStdString() << refused.errors.toStdString();
+}
+
 // The identity the caller expects is compared as the configuration arrives: a device
 // of another serial number is sent nothing, whatever would have sent, and no backup is
 // kept of it. The expected device's backup is its configuration as it first came,
