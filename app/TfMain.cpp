@@ -12,9 +12,11 @@
 #include "diagnostics/TfDebug.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/files/NamedFile.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Cursors.h"
@@ -140,6 +142,13 @@ void TfMain::recordingSwitched(bool on) {
     if (file.isEmpty()) {
         fDebug_->showRecordingFile({});
         return;
+    }
+    // Told now, while the operator chooses, rather than at the next connection.
+    if (const QString refused = NamedFile::refusal(file, NamedFile::Kind::File);
+        !refused.isEmpty()) {
+        fDebug_->showRecordingFile({});
+        throw Error(QStringLiteral("Nelze zapisovat záznam komunikace do %1: %2")
+                        .arg(QDir::toNativeSeparators(file), refused));
     }
     session_.recordTo(file);
     fDebug_->showRecordingFile(file);

@@ -8,6 +8,7 @@
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/widgets/Cursors.h"
+#include "sheets/SettingChanges.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,7 +69,7 @@ void DeviceSession::ApplySettings() {
 }
 
 void DeviceSession::RestoreConfiguration(const QString& file) {
-    XML_Device.loadFromFile(file);
+    LoadStoredConfiguration(XML_Device, file);
     const ApplyInProgress applying(link_);
     sendAndConfirm();
 }

@@ -4,10 +4,12 @@
 #include "diagnostics/log/LogEntryFormat.h"
 #include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/WholeFile.h"
+#include "sheets/SettingChanges.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QtGlobal>
@@ -103,11 +105,15 @@ QByteArray SupportFileText(const SupportContents& contents) {
 
     QString sheet = QStringLiteral("(žádný)");
     if (!contents.sheetFile.isEmpty()) {
-        QFile file(contents.sheetFile);
-        sheet = contents.sheetFile + u'\n' +
-                (file.open(QIODevice::ReadOnly)
-                     ? fileText(file.readAll())
-                     : QStringLiteral("(nelze číst: %1)").arg(file.errorString()));
+        // The sheet the program found and built, read as it read it.
+        QString text;
+        try {
+            text = fileText(readBoundedRegularFile(contents.sheetFile, MaxStoredConfigurationBytes,
+                                                   Links::Follow));
+        } catch (const Error& e) {
+            text = QStringLiteral("(%1)").arg(e.message());
+        }
+        sheet = contents.sheetFile + u'\n' + text;
     }
     section(out, "List", sheet);
 

@@ -1453,9 +1453,10 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
     }
     const QStringList change{QStringLiteral("--set"), QStringLiteral("INFO.name=Tady"),
                              QStringLiteral("--answer"), QStringLiteral("yes")};
-    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("in-the-way")));
+    // A folder at the name is refused before the run (the command line's walk); a
+    // backup whose folder is missing fails only when it is written.
     const Outcome blocked = run(QStringLiteral("D485-000731"), change,
-                                directory.filePath(QStringLiteral("in-the-way")));
+                                directory.filePath(QStringLiteral("missing/backup.xm")));
     EXPECT_EQ(blocked.status, 2);
     EXPECT_EQ(reportOf(blocked)["code"].toString(), QStringLiteral("file-not-written"));
     EXPECT_FALSE(QFile::exists(applied));
