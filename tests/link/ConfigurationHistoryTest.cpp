@@ -109,11 +109,11 @@ TEST_F(ConfigurationHistoryTest, AFolderOfTheEarlierRuleIsReadNeverWritten) {
     const QByteArray second = R"(<XML><DEVICE type="ACME-P" serial="X:1"/></XML>)";
     const QDir earlier(QDir(root.path()).filePath("ACME-P-X_1"));
     ASSERT_TRUE(earlier.mkpath("."));
-    for (int i = 0; i < ConfigurationHistory::FilesPerDevice + 5; ++i) {
+    for (int i = 0; i < 100; ++i) {
         QFile file(earlier.filePath(QStringLiteral("20200101T0000%1.000Z-received.xm")
                                         .arg(i, 2, 10, QLatin1Char('0'))));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(i % 2 ? second : first);
+        file.write(i % 2 ? first : second);
     }
     // The newest there is the first device's: kept already.
     history.keepReceived(first, "10.0.0.5");
@@ -123,7 +123,7 @@ TEST_F(ConfigurationHistoryTest, AFolderOfTheEarlierRuleIsReadNeverWritten) {
     history.keepReceived(second, "10.0.0.6");
     EXPECT_EQ(QDir(history.lastDeviceFolder()).entryList(QDir::Files).size(), 1);
     history.keepSent(second, "10.0.0.6", "sent-applied");
-    EXPECT_EQ(earlier.entryList(QDir::Files).size(), ConfigurationHistory::FilesPerDevice + 5);
+    EXPECT_EQ(earlier.entryList(QDir::Files).size(), 100);
     EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
 }
 
