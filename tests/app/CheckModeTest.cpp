@@ -1481,6 +1481,7 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
     Simulator resetting({QStringLiteral("--fault"), QStringLiteral("reset-after-password")});
     Simulator malformed({QStringLiteral("--fault"), QStringLiteral("malformed-block")});
     Simulator partial({QStringLiteral("--apply-answer"), QStringLiteral("partial")});
+    Simulator unknownVersion({QStringLiteral("--config"), unknown});
     QStringList wrongPassword = simulator.login();
     wrongPassword.last() = QStringLiteral("spatne");
     QStringList refused = simulator.login();
@@ -1493,7 +1494,7 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
         {"connection-lost", resetting.login()},
         {"protocol-error", malformed.login()},
         {"wrong-device", offline + QStringList{"--expect-serial", "X-1"}},
-        {"no-sheet", QStringList{"--sheets", sheets, "--offline", unknown}},
+        {"no-sheet", unknownVersion.login() + QStringList{"--sheets", sheets}},
         {"setting-refused", offline + QStringList{"--set", "COM1.bits=99"}},
         {"partially-applied", partial.login() + QStringList{"--sheets", sheets, "--set",
                                                             "INFO.name=Jinak"}},
@@ -1515,7 +1516,9 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
         const QJsonObject report = reportOf(runProgram(arguments + QStringList{"--json"}));
         EXPECT_EQ(report["code"].toString(), code);
         const QString message = report["message"].toString();
-        const Outcome outcome = runProgram(arguments);
+        // A device keeps what it took: the second run asks for another value.
+        const Outcome outcome = runProgram(QStringList(arguments).replaceInStrings(
+            QStringLiteral("=Jinak"), QStringLiteral("=Jinde")));
         EXPECT_NE(outcome.status, 0) << code.toStdString();
         EXPECT_TRUE(outcome.errors.contains(QStringLiteral("konfidor: ") + message))
             << code.toStdString() << ": " << outcome.errors.toStdString();
