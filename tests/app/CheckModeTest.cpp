@@ -1236,7 +1236,9 @@ TEST(Settings, WithoutAMatchingSheetOnlySettingsGivenByNameGo) {
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
-    EXPECT_EQ(nothingToSet.errors, QString()) << nothingToSet.errors.toStdString();
+    // Standard error holds the reason alone.
+    EXPECT_EQ(nothingToSet.errors, QStringLiteral("konfidor: ") + report["message"].toString() + u'\n')
+        << nothingToSet.errors.toStdString();
     EXPECT_FALSE(QFile::exists(applied));
 
     const Outcome set = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
