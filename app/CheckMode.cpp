@@ -72,6 +72,7 @@ CheckMode::CheckMode(const StartOptions& options)
         if (answer_ && answerText_.isEmpty())
             answerText_ = record.text;
         report_.messages.append(record.text);
+        toldInDialogs_.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
 }
@@ -143,8 +144,11 @@ int CheckMode::run() {
         log_ = nullptr;
     });
     program.log.addListener([this](const DiagnosticLog::Record& record) {
-        if (CheckRecords::isFailure(record))
+        if (CheckRecords::isFailure(record)) {
             failed_ = true;
+            if (firstLogFailure_.isEmpty())
+                firstLogFailure_ = CheckRecords::logRecord(record).section(u' ', 2);
+        }
         print(CheckRecords::logRecord(record));
     });
     // A stored configuration was asked at no address.
@@ -176,6 +180,7 @@ int CheckMode::run() {
     if (options_.info)
         return printInfo(session);
     session.setApplyAnswerObserver([this](ApplyOutcome outcome) { answer_ = outcome; });
+    session.setSaveObserver([this](const QString&) { saved_ = true; });
     settle();
     if (!options_.compareFile.isEmpty())
         return compareConfiguration(session);
@@ -265,21 +270,27 @@ void CheckMode::sendRequestedSettings(DeviceSession& session) {
         return;
     DeviceSession& main = session;
     bool differs = false;
-    bool sendable = false;
+    bool goes = false;
     EntryGuard::guardEntry([&] {
         differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty();
-        if (!differs || !main.link().connected())
+        // Offline, "Set" saves (--save, or the default file); a run whose device has gone
+        // saves nothing in its place.
+        const bool connected = main.link().connected();
+        if (!differs || (!connected && options_.offlineFile.isEmpty()))
             return;
-        // The check "Set" makes before it sends, told as a refused setting.
-        try {
-            main.sheets().deviceDocument(main.receivedConfiguration());
-        } catch (const Error& e) {
-            report_.noteFailure(FailureCode::SettingRefused, e.message());
-            throw;
+        // The check "Set" makes before it sends, told as a refused setting. A save
+        // offline is UTF-8 and holds any character.
+        if (connected) {
+            try {
+                main.sheets().deviceDocument(main.receivedConfiguration());
+            } catch (const Error& e) {
+                report_.noteFailure(FailureCode::SettingRefused, e.message());
+                throw;
+            }
         }
-        sendable = true;
+        goes = true;
     });
-    if (!sendable)
+    if (!goes)
         return;
     EntryGuard::guardEntry([&main] { main.mainScript().Run(QByteArrayLiteral("Set;")); });
     settle();
@@ -424,21 +435,7 @@ int CheckMode::finish(int status) {
     const QString historyFailure = session_ ? session_->historyFailure() : QString();
     if (!historyFailure.isEmpty() && status == Passed)
         status = Failed;
-    if (!automation())
-        return status;
-    using Result = CheckReport::Result;
-    if (answer_) {
-        report_.result = CheckReport::resultOf(*answer_);
-        report_.exit = report_.result == Result::Applied ? Passed : Failed;
-    } else if (status == NoConfiguration || status == NoSheet || errorShown_) {
-        report_.result = Result::Failed;
-        report_.exit = status == Passed ? Failed : status;
-    } else {
-        report_.result = options_.diffOnly ? Result::DryRun : Result::Unchanged;
-        report_.exit = Passed;
-    }
-    if ((supportFileFailed_ || !historyFailure.isEmpty()) && report_.exit == Passed)
-        report_.exit = Failed;
+    const int exit = automation() ? automationStatus(status, historyFailure) : status;
     // The failures no earlier step named: how the device answered "Set", an error box,
     // the support file, the history, in that order.
     if (answer_ && *answer_ != ApplyOutcome::Applied)
@@ -451,14 +448,51 @@ int CheckMode::finish(int status) {
         report_.noteFailure(FailureCode::FileNotWritten, supportFileError_);
     if (!historyFailure.isEmpty())
         report_.noteFailure(FailureCode::FileNotWritten, historyFailure);
-    if (report_.exit == Passed)
+    if (exit == Passed)
         report_.code.reset();
+    tellWhyFailed(exit);
     const SecretSettings& secrets = session_ ? session_->secrets() : SecretSettings::listed();
     if (options_.json)
         std::fputs((options_.info ? report_.infoJson(infoSettings_, secrets)
                                   : report_.toJson(secrets))
                        .constData(),
                    stdout);
+    return exit;
+}
+
+// Every run that fails says why, however it was asked: in its records (unless a
+// dialog or a log record said it already) and on standard error. The reason is the
+// one the report names, else the first failure the log reported.
+void CheckMode::tellWhyFailed(int exit) {
+    if (exit == Passed)
+        return;
+    QString reason = report_.code ? report_.message : firstLogFailure_;
+    if (reason.isEmpty())
+        reason = QStringLiteral("Kontrola skončila se stavem %1.").arg(exit);
+    if (!toldInDialogs_.contains(reason) && reason != firstLogFailure_)
+        print(QStringLiteral("error: ") + CheckRecords::escaped(reason));
+    // The support file's failure went to standard error when it happened.
+    if (!(supportFileFailed_ && reason == supportFileError_))
+        std::fprintf(stderr, "konfidor: %s\n", reason.toLocal8Bit().constData());
+}
+
+int CheckMode::automationStatus(int status, const QString& historyFailure) {
+    using Result = CheckReport::Result;
+    if (answer_) {
+        report_.result = CheckReport::resultOf(*answer_);
+        report_.exit = report_.result == Result::Applied ? Passed : Failed;
+    } else if (status == NoConfiguration || status == NoSheet || errorShown_) {
+        report_.result = Result::Failed;
+        report_.exit = status == Passed ? Failed : status;
+    } else if (saved_) {
+        report_.result = Result::Saved;
+        report_.exit = Passed;
+    } else {
+        report_.result = options_.diffOnly ? Result::DryRun : Result::Unchanged;
+        report_.exit = Passed;
+    }
+    if ((supportFileFailed_ || !historyFailure.isEmpty()) && report_.exit == Passed)
+        report_.exit = Failed;
     return report_.exit;
 }
 

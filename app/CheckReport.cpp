@@ -29,6 +29,8 @@ QString CheckReport::resultName(Result result) {
         return QStringLiteral("unchanged");
     case Result::Applied:
         return QStringLiteral("applied");
+    case Result::Saved:
+        return QStringLiteral("saved");
     case Result::PartiallyApplied:
         return QStringLiteral("partially-applied");
     case Result::NotConfirmed:

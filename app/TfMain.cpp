@@ -314,14 +314,18 @@ bool TfMain::noSheetForDevice(const NoSheetReport& report) {
 
 // Told once the handler that kept the draft (a disconnection, a sheet's end) is over,
 // so that the message does not stand in the middle of it.
-void TfMain::draftKept(const QString& file) {
-    QTimer::singleShot(0, this, [file] {
-        EntryGuard::guardEntry([&file] {
+void TfMain::draftKept(const QString& file, DraftOpensIn where) {
+    const QString loadBack =
+        where == DraftOpensIn::Sheet
+            ? QStringLiteral("Do listu je vrátí okno diagnostiky (Ctrl+Alt+D), stránka Změny, "
+                             "tlačítko Načíst ze souboru….")
+            : QStringLiteral("Vrátí je editor nastavení (Ctrl+Alt+E), tlačítko Načíst ze "
+                             "souboru….");
+    QTimer::singleShot(0, this, [file, loadBack] {
+        EntryGuard::guardEntry([&] {
             OperatorDialogs::current().showNotice(
-                QStringLiteral("Neodeslané změny byly uloženy jako koncept:\n%1\n\nDo listu je "
-                               "vrátí okno diagnostiky (Ctrl+Alt+D), stránka Změny, tlačítko "
-                               "Načíst ze souboru….")
-                    .arg(QDir::toNativeSeparators(file)));
+                QStringLiteral("Neodeslané změny byly uloženy jako koncept:\n%1\n\n%2")
+                    .arg(QDir::toNativeSeparators(file), loadBack));
         });
     });
 }

@@ -81,6 +81,8 @@ void DeviceSession::saveDeviceDocument() {
     if (file == DefaultSaveFileName())
         PrivateFolder::make(QFileInfo(file).absolutePath());
     XML_Device.saveToFile(file);
+    if (saveObserver_)
+        saveObserver_(file);
 }
 
 void DeviceSession::sendAndConfirm() {

@@ -127,10 +127,15 @@ QByteArray SheetSide::documentAsSetWouldSend() const {
     return DocumentAsSetWouldSend(context_);
 }
 
-QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot) {
+QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot,
+                                     bool everySetting) {
     QStringList notTaken;
     const std::vector<SettingChange> bound = BoundSettingStates(context_, storedRoot);
-    for (const SettingChange& row : bound) {
+    std::vector<SettingChange> taken = bound;
+    std::vector<SettingChange> unbound = UnboundSettingStates(context_, storedRoot, bound);
+    if (everySetting)
+        taken.insert(taken.end(), unbound.begin(), unbound.end());
+    for (const SettingChange& row : taken) {
         if (!row.changed())
             continue;
         if (!row.before) {
@@ -143,8 +148,8 @@ QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode&
             notTaken.append(e.message());
         }
     }
-    for (const SettingChange& row : UnboundSettingStates(context_, storedRoot, bound)) {
-        if (row.changed())
+    for (const SettingChange& row : unbound) {
+        if (row.changed() && !everySetting)
             notTaken.append(
                 QStringLiteral("Nastavení %1: list ho nezobrazuje, hodnota %2 nenačtena.")
                     .arg(QuotedText::shown(row.setting),

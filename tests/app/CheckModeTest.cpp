@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <tuple>
 #ifdef Q_OS_UNIX
@@ -1036,6 +1037,37 @@ QStringList settingsOf(const QJsonObject& report) {
 
 } // namespace
 
+// A stored configuration takes settings as a device does: "Set" runs when a value
+// differs and saves where --save says, --diff only prints the changes, and a value
+// the file holds already saves nothing.
+TEST(Settings, OfflineSettingsAreSavedAsOnlineOnesAreSent) {
+    QTemporaryDir directory;
+    const QString saved = directory.filePath(QStringLiteral("saved.xml"));
+    const auto run = [&](const QStringList& more) {
+        return checkOffline(QStringLiteral(KONFIDOR_EXAMPLES),
+                            QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
+                            QStringList{QStringLiteral("--json"), QStringLiteral("--save"), saved} +
+                                more);
+    };
+    const Outcome diff = run({QStringLiteral("--diff"), QStringLiteral("--set"),
+                              QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(reportOf(diff)["result"].toString(), QStringLiteral("dry-run"));
+    EXPECT_EQ(settingsOf(reportOf(diff)), QStringList{"COM1.bits=7"});
+    EXPECT_FALSE(QFile::exists(saved));
+
+    const Outcome same = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=8")});
+    EXPECT_EQ(reportOf(same)["result"].toString(), QStringLiteral("unchanged"));
+    EXPECT_FALSE(QFile::exists(saved));
+
+    const Outcome changed = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(changed.status, 0);
+    EXPECT_EQ(reportOf(changed)["result"].toString(), QStringLiteral("saved"));
+    EXPECT_EQ(settingsOf(reportOf(changed)), QStringList{"COM1.bits=7"});
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("bits=\"7\""));
+}
+
 // Settings from the command line go through the widget that binds them (its change
 // event runs the sheet's rules) or into the document; "Set" runs only when something
 // differs, so a second run sends nothing.
@@ -1317,7 +1349,9 @@ TEST(Settings, WithoutAMatchingSheetOnlySettingsGivenByNameGo) {
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
-    EXPECT_EQ(nothingToSet.errors, QString()) << nothingToSet.errors.toStdString();
+    // Standard error holds the reason alone.
+    EXPECT_EQ(nothingToSet.errors, QStringLiteral("konfidor: ") + report["message"].toString() + u'\n')
+        << nothingToSet.errors.toStdString();
     EXPECT_EQ(report["sheet"], QJsonValue());
     EXPECT_FALSE(QFile::exists(applied));
     // Asked for a sheet, settings given by name do not go without one.
@@ -1628,4 +1662,65 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
     QDirIterator kept(userData.path(), {QStringLiteral("*.xm")}, QDir::Files | QDir::Hidden,
                       QDirIterator::Subdirectories);
     EXPECT_FALSE(kept.hasNext()) << kept.next().toStdString();
+}
+
+// Every way a run fails, walked by the failure codes: without --json too the run says
+// why, in its records (a dialog, a log entry or an "error:" record) and on standard
+// error, in the words its report gives.
+TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
+    QTemporaryDir directory;
+    const QString device = QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm");
+    const QString sheets = QStringLiteral(KONFIDOR_EXAMPLES);
+    const QString unknown =
+        storedSample(directory, "unknown.xm", "version=\"1.0\"", "version=\"7.7\"");
+    const QString missingFolder = directory.filePath(QStringLiteral("none/at/all.xml"));
+    Simulator simulator;
+    Simulator silent({QStringLiteral("--fault"), QStringLiteral("no-prompt")});
+    Simulator resetting({QStringLiteral("--fault"), QStringLiteral("reset-after-password")});
+    Simulator malformed({QStringLiteral("--fault"), QStringLiteral("malformed-block")});
+    Simulator partial({QStringLiteral("--apply-answer"), QStringLiteral("partial")});
+    Simulator unknownVersion({QStringLiteral("--config"), unknown});
+    QStringList wrongPassword = simulator.login();
+    wrongPassword.last() = QStringLiteral("spatne");
+    QStringList refused = simulator.login();
+    refused[1] = QStringLiteral("127.0.0.2"); // nobody listens there
+    const QStringList offline{QStringLiteral("--sheets"), sheets, QStringLiteral("--offline"), device};
+    const std::map<QString, QStringList> runs{
+        {"wrong-password", wrongPassword},
+        {"unreachable", refused},
+        {"timeout", silent.login() + QStringList{"--timeout", "0.5"}},
+        {"connection-lost", resetting.login()},
+        {"protocol-error", malformed.login()},
+        {"wrong-device", offline + QStringList{"--expect-serial", "X-1"}},
+        {"no-sheet", unknownVersion.login() + QStringList{"--sheets", sheets}},
+        {"setting-refused", offline + QStringList{"--set", "COM1.bits=99"}},
+        {"partially-applied", partial.login() + QStringList{"--sheets", sheets, "--set",
+                                                            "INFO.name=Jinak"}},
+        {"file-unusable", QStringList{"--sheets", sheets, "--offline", missingFolder}},
+        {"file-not-written",
+         offline + QStringList{"--set", "COM1.bits=7", "--save", directory.filePath("saved.xml"),
+                               "--support-file", missingFolder}},
+        {"error", offline + QStringList{"--save", missingFolder, "--run", "eName.Text:=Jinak;",
+                                        "--run", "Set;"}},
+    };
+    // Not staged here: the device's full wait for an answer is no time for a test.
+    const QStringList notStaged{"not-confirmed"};
+    for (const QString& code : FailureCodeNames()) {
+        if (notStaged.contains(code))
+            continue;
+        const auto run = runs.find(code);
+        ASSERT_NE(run, runs.end()) << "no failing run for " << code.toStdString();
+        const QStringList arguments = QStringList{QStringLiteral("--check")} + run->second;
+        const QJsonObject report = reportOf(runProgram(arguments + QStringList{"--json"}));
+        EXPECT_EQ(report["code"].toString(), code);
+        const QString message = report["message"].toString();
+        // A device keeps what it took: the second run asks for another value.
+        const Outcome outcome = runProgram(QStringList(arguments).replaceInStrings(
+            QStringLiteral("=Jinak"), QStringLiteral("=Jinde")));
+        EXPECT_NE(outcome.status, 0) << code.toStdString();
+        EXPECT_TRUE(outcome.errors.contains(QStringLiteral("konfidor: ") + message))
+            << code.toStdString() << ": " << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.records.join(u'\n').contains(CheckRecords::escaped(message)))
+            << code.toStdString() << ": " << outcome.records.join(u'\n').toStdString();
+    }
 }
