@@ -6,7 +6,7 @@
 #include "link/LinkHost.h"
 #include "platform/ScopedHook.h"
 #include "platform/dialogs/RecordingDialogs.h"
-#include "link/ApplyOutcome.h"
+#include "link/protocol/ApplyOutcome.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/FailureCodes.h"
 #include "platform/xml/ConfigurationIdentity.h"
-#include "link/ApplyOutcome.h"
+#include "link/protocol/ApplyOutcome.h"
 #include "sheets/SettingChanges.h"
 
 #include <QByteArray>

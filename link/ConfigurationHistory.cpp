@@ -1,6 +1,6 @@
 #include "link/ConfigurationHistory.h"
 
-#include "platform/xml/Win1250Declaration.h"
+#include "link/protocol/WireText.h"
 #include "platform/xml/ConfigurationIdentity.h"
 #include "platform/Error.h"
 #include "platform/Win1250.h"
@@ -154,7 +154,7 @@ QString ConfigurationHistory::keepSent(const QByteArray& document, const QString
         return {};
     // The document went out as Windows-1250 without a declaration; kept so, its
     // first Czech letter would stop it from loading again.
-    const QByteArray stored = QByteArray(Win1250Declaration) + document;
+    const QByteArray stored = WireText::stored(document);
     // Without a configuration received from that address (a sheet loaded from a
     // file), the document's own identity names the folder.
     const bool sameDevice = address == lastAddress_ && !lastFolder_.isEmpty();

@@ -9,8 +9,8 @@
 #include "platform/Error.h"
 #include "platform/Win1250.h"
 
-#include <QElapsedTimer>
-#include <QScopedValueRollback>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -20,6 +20,10 @@ const QString WrongPasswordText = QStringLiteral("Chybné heslo!");
 } // namespace
 
 DeviceLink::DeviceLink(LinkHost& host, QObject* parent) : QObject(parent), host_(host) {
+    clock_.start();
+    timer1_.setSingleShot(true);
+    // A coarse timer may come early, and would only find nothing due yet.
+    timer1_.setTimerType(Qt::PreciseTimer);
     connect(&timer1_, &QTimer::timeout, this,
             [this] { EntryGuard::guardEntry([this] { Timer1Timer(); }); });
 }
@@ -77,7 +81,8 @@ void DeviceLink::bConnectClick() {
                 SessionRecording::masked(bytes, Win1250::fromWide(host_.passwordText())));
     };
 
-    applyInProgress_ = false;
+    takeRules();
+    conversation_.opening(now());
     tell({LinkEvent::Kind::AttemptBegins});
 
     socket->setHost(address.host);
@@ -125,7 +130,8 @@ void DeviceLink::CancelConnect() {
         clientSocket_ = nullptr;
         link_ = nullptr;
         // Without a connection the keep-alive has nothing to watch.
-        timer1_.stop();
+        conversation_.close();
+        armTimer();
     }
     signals_.hAborted.set();
     tell({LinkEvent::Kind::MainWindowBack});
@@ -139,8 +145,9 @@ void DeviceLink::ClientSocketConnecting(ClientSocket& socket) {
 void DeviceLink::ClientSocketConnect(ClientSocket&) {
     if (attemptRecording_)
         attemptRecording_->connected();
-    timer1_.start(LinkTimings::current().keepAliveMs);
-    protocol_.clear();
+    takeRules();
+    conversation_.connected(now());
+    armTimer();
     signals_.hConnected.set();
     log(QStringLiteral("Connect"));
     tell({LinkEvent::Kind::Connected});
@@ -151,9 +158,10 @@ void DeviceLink::ClientSocketDisconnect(ClientSocket& socket) {
         attemptRecording_->disconnected(socket.closedHere());
     tell({LinkEvent::Kind::ConnectionEnding});
     tell({LinkEvent::Kind::WindowsBack});
-    timer1_.stop();
     // A rejected password is told to the operator apart; the sheet learns nothing.
-    if (!signals_.hWrongPassword.test())
+    const bool sheetHears = conversation_.ended();
+    armTimer();
+    if (sheetHears)
         tell({LinkEvent::Kind::SheetToldOfEnd});
     // The script may have logged in again (a sheet's "Destroy" after an apply): Link
     // then is the new connection, which this disconnection must leave alone.
@@ -173,44 +181,58 @@ void DeviceLink::ClientSocketError(ClientSocket&, int& errorCode) {
     throw Error(text);
 }
 
-void DeviceLink::handleWrongPassword() {
+void DeviceLink::handleWrongPassword(const ConversationEvent& event) {
     tell({LinkEvent::Kind::WindowsBack});
-    signals_.hWrongPassword.set();
-    // The disconnection handling runs inside close and consumes hWrongPassword. When
-    // there was nothing to close (a second "E >" behind the first), no later
-    // disconnection may take the mark for its own.
+    // The disconnection handling runs inside close; the conversation knows the
+    // refusal ended the connection, and the sheet hears nothing.
     if (clientSocket_)
         clientSocket_->close();
-    signals_.hWrongPassword.reset();
     // "Set" waiting for the device's answer takes the refusal as that answer and tells
     // the operator itself: one message for one refusal.
-    if (awaitingAnswer_)
-        signals_.hWrongPassword.set();
-    else
+    if (event.tellNow)
         notice(WrongPasswordText);
     tell({LinkEvent::Kind::MainWindowBack});
     attemptFailed(AttemptFailure::WrongPassword);
 }
 
 void DeviceLink::Timer1Timer() {
-    // One keep-alive message at a time: ticks while it is open change nothing.
-    if (keepAliveMessageOpen_)
-        return;
-    if (!signals_.hDataReceived.test()) {
-        // The connection that fell silent. While the operator reads the message, it may
-        // end and a new one start (a sheet logging in again); the new one is not closed.
-        const QPointer<ClientSocket> silent = clientSocket_;
-        {
-            QScopedValueRollback messageOpen(keepAliveMessageOpen_, true);
-            notice(QStringLiteral(
-                "Chyba komunikace! Zařízení přestalo komunikovat! Zkuste se znovu připojit!"));
+    while (const std::optional<ConversationEvent> event = conversation_.timeReached(now())) {
+        if (event->kind == ConversationEvent::Kind::DeviceSilent) {
+            tellOfSilence();
+        } else if (event->kind == ConversationEvent::Kind::KeepAlive) {
+            if (link_)
+                link_->sendText(event->bytes);
         }
-        if (silent)
-            silent->close();
+    }
+    armTimer();
+}
+
+void DeviceLink::tellOfSilence() {
+    // The connection that fell silent. While the operator reads the message, it may
+    // end and a new one start (a sheet logging in again); the new one is not closed.
+    const QPointer<ClientSocket> silent = clientSocket_;
+    notice(QStringLiteral(
+        "Chyba komunikace! Zařízení přestalo komunikovat! Zkuste se znovu připojit!"));
+    conversation_.silenceTold();
+    if (silent)
+        silent->close();
+}
+
+void DeviceLink::takeRules() {
+    const LinkTimings& timings = LinkTimings::current();
+    ConversationRules rules = conversation_.rules();
+    rules.keepAliveMs = timings.keepAliveMs;
+    rules.applyWaitMs = timings.applyWaitMs;
+    conversation_.setRules(rules);
+}
+
+void DeviceLink::armTimer() {
+    const std::optional<ConversationTime> next = conversation_.nextDeadline();
+    if (!next) {
+        timer1_.stop();
         return;
     }
-    if (link_)
-        link_->sendText(DeviceProtocol::KeepAlive);
+    timer1_.start(int(std::clamp<qint64>(*next - now(), 0, std::numeric_limits<int>::max())));
 }
 
 void DeviceLink::tell(const LinkEvent& event) {
@@ -230,34 +252,24 @@ void DeviceLink::attemptFailed(AttemptFailure failure) {
 }
 
 void DeviceLink::sendDocument(const QByteArray& document) {
-    // Only what the device says about this document answers it: a confirmation that
-    // came late for an earlier one, or unasked, would report this one applied unread.
-    signals_.hReconfigured.reset();
-    signals_.hPartiallyApplied.reset();
-    signals_.hWrongPassword.reset();
-    documentLink_ = link_;
-    if (link_)
-        link_->sendText(DeviceProtocol::documentLine(document));
+    takeRules();
+    const QByteArray bytes = conversation_.sendDocument(document, now());
+    if (link_ && !bytes.isEmpty())
+        link_->sendText(bytes);
+    armTimer();
 }
 
 ApplyOutcome DeviceLink::awaitApplyAnswer() {
-    const QPointer<ClientSocket> connection = documentLink_;
-    const QScopedValueRollback awaiting(awaitingAnswer_, true);
-    // A device that closes without answering cannot answer any more: not confirmed, at
-    // once, rather than a message that comes over the next session.
-    const int answer = waitForAny(
-        {&signals_.hReconfigured, &signals_.hPartiallyApplied, &signals_.hWrongPassword},
-        LinkTimings::current().applyWaitMs,
-        [connection] { return !connection || !connection->active(); });
-    constexpr ApplyOutcome Answers[] = {ApplyOutcome::Applied, ApplyOutcome::PartlyApplied,
-                                        ApplyOutcome::WrongPassword};
-    const ApplyOutcome outcome = answer == WaitTimedOut ? ApplyOutcome::NotConfirmed : Answers[answer];
-    // A refusal that came beside a confirmation (one read may carry both): the device
-    // took the document, so the confirmation is the answer, and the refusal is told as
-    // a refused login is. No mark stays for the next connection to mistake for its own.
-    if (outcome != ApplyOutcome::WrongPassword && signals_.hWrongPassword.test())
+    constexpr qint64 StepMs = 100;
+    std::optional<ApplyAnswer> answer;
+    while (!(answer = conversation_.takeApplyAnswer(now()))) {
+        const std::optional<ConversationTime> next = conversation_.nextDeadline();
+        processMessages(int(std::clamp<qint64>(next ? *next - now() : StepMs, 0, StepMs)));
+    }
+    armTimer();
+    if (answer->refusalBeside)
         notice(WrongPasswordText);
-    return outcome;
+    return answer->outcome;
 }
 
 void DeviceLink::closeConnection(bool release) {

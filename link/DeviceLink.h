@@ -1,12 +1,13 @@
 #pragma once
 
-#include "link/ApplyOutcome.h"
 #include "link/ClientSocket.h"
-#include "link/DeviceProtocol.h"
 #include "link/LinkHost.h"
 #include "link/LinkSignals.h"
+#include "link/protocol/ApplyOutcome.h"
+#include "link/protocol/DeviceConversation.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,13 +16,15 @@
 class ConfigurationHistory;
 class SessionRecording;
 
-// The device link of a session: the connect procedure, the socket's event
-// handlers with the receive handler that acts on what the protocol core
-// (DeviceProtocol) makes of the device's bytes, the keep-alive and the cancel of the
-// wait dialog. It reaches the rest of the application only through its LinkHost: the
-// two texts the operator typed, and the events it tells (LinkEvent). Everything runs on
-// the GUI thread; every handler tolerates being entered while another one is suspended
-// in a nested loop.
+// The device link of a session: the connect procedure, the socket's event handlers,
+// and the cancel of the wait dialog, driving one conversation core
+// (DeviceConversation): the device's bytes, the time and "Set"'s intents go in, and the
+// link writes what comes out, tells what happened and arms a timer for the next
+// deadline. What the conversation means (the answers, the keep-alive rule, the apply
+// wait) is decided there. It reaches the rest of the application only through its
+// LinkHost: the two texts the operator typed, and the events it tells (LinkEvent).
+// Everything runs on the GUI thread; every handler tolerates being entered while
+// another one is suspended in a nested loop.
 class DeviceLink : public QObject {
     Q_OBJECT
 
@@ -44,7 +47,6 @@ public:
     void setPort(quint16 port) { port_ = port; }
     quint16 port() const { return port_; }
 
-    LinkSignals& linkSignals() { return signals_; }
     // Where each configuration received is kept as well; none by default.
     void setHistory(ConfigurationHistory* history) { history_ = history; }
     // Where every byte of the device connections is recorded as well, from the next
@@ -61,24 +63,23 @@ public:
     // Whether the last attempt's connection was ended because the device sent more than
     // the link takes without a line end or the end of its configuration.
     bool droppedOverlongInput() const { return droppedOverlongInput_; }
-    bool keepAliveRunning() const { return timer1_.isActive(); }
+    bool keepAliveRunning() const { return conversation_.keepsAlive(); }
+    const DeviceConversation& conversation() const { return conversation_; }
 
     // True while "Set" runs: a configuration block that arrives then is not the
     // configuration the operator is editing, and is not loaded. Every connection
     // attempt clears it.
-    bool applyInProgress() const { return applyInProgress_; }
-    void setApplyInProgress(bool inProgress) { applyInProgress_ = inProgress; }
+    bool applyInProgress() const { return conversation_.applying(); }
+    void setApplyInProgress(bool inProgress) { conversation_.setApplying(inProgress); }
 
     // Sends "Set"'s document (the device document's text in the code page) through
     // Link; nothing when there is no connection. awaitApplyAnswer then waits for what
     // the device says to it.
     void sendDocument(const QByteArray& document);
-    // Waits, keeping the message loop running, until the device answers the document
-    // sent last, the connection it went out on ends (its answer never reaches a later
-    // connection) or the apply wait's time is up. An answer that came before the end
-    // still counts; when several are pending, the first in the order of ApplyOutcome
-    // is taken and consumed. A password refused meanwhile is the answer WrongPassword,
-    // and the link leaves telling the operator to whoever awaits it.
+    // Waits, keeping the message loop running, until the conversation has the answer
+    // to the document sent last (DeviceConversation::takeApplyAnswer). A password
+    // refused meanwhile is the answer WrongPassword, and the link leaves telling the
+    // operator to whoever awaits it; refused beside a confirmation, the link tells it.
     ApplyOutcome awaitApplyAnswer();
     // Closes an open connection (which runs the disconnection handling); `release`
     // also lets the socket go, as closing the program does.
@@ -97,6 +98,8 @@ public:
     // The receive handler stopped after a slice, with lines left for a later turn
     // of the message loop.
     bool linesLeftForLater() const { return linesLeftForLater_; }
+    // The conversation's next deadline has come: the keep-alive, or the end of the
+    // apply wait.
     void Timer1Timer();
 
     // The operator's text for a socket error code.
@@ -109,11 +112,17 @@ private:
     void attemptFailed(AttemptFailure failure);
     void waitForConnection();
     bool takeReceived(ClientSocket& socket);
-    void handleEvent(ClientSocket& socket, const DeviceEvent& event);
+    void handleEvent(ClientSocket& socket, const ConversationEvent& event);
     void takeConfiguration(ClientSocket& socket, const QByteArray& stored);
     void storeConfiguration(const QByteArray& text);
     void dropOverlongInput(ClientSocket& socket, bool unfinishedBlock);
-    void handleWrongPassword();
+    void handleWrongPassword(const ConversationEvent& event);
+    void tellOfSilence();
+    // The conversation's rules from the timings in force.
+    void takeRules();
+    ConversationTime now() const { return clock_.elapsed(); }
+    // The timer to the conversation's next deadline.
+    void armTimer();
 
     LinkHost& host_;
     ConfigurationHistory* history_ = nullptr;
@@ -123,17 +132,13 @@ private:
     LinkSignals signals_;
     QPointer<ClientSocket> clientSocket_;
     QPointer<ClientSocket> link_;
+    // Timer1: armed for the conversation's next deadline.
     QTimer timer1_;
+    QElapsedTimer clock_;
     bool linesLeftForLater_ = false;
-    bool applyInProgress_ = false;
-    // awaitApplyAnswer runs.
-    bool awaitingAnswer_ = false;
-    // The connection the last document went out on.
-    QPointer<ClientSocket> documentLink_;
-    // RxBuffer, and what it means.
-    DeviceProtocol protocol_;
+    // RxBuffer, what it means, and where the conversation is.
+    DeviceConversation conversation_;
     quint16 port_ = DefaultPort;
-    bool keepAliveMessageOpen_ = false;
     bool droppedOverlongInput_ = false;
     // The last copy to temp.xm~ failed, and the log said so.
     bool storedCopyFailing_ = false;

@@ -1,5 +1,5 @@
-// The receive handler: feeds the device's bytes to the protocol core and acts on the
-// lines and configuration blocks it cuts from them.
+// The receive handler: feeds the device's bytes to the conversation and acts on what
+// they mean there, writing what the conversation makes of the client's answers.
 #include "link/ConfigurationHistory.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
@@ -36,12 +36,13 @@ void DeviceLink::ClientSocketRead(ClientSocket& socket) {
     // Nested calls (from modal windows that LoadSheet or a message opens) consume the
     // same input, so the core looks at what is pending afresh for every event.
     for (;;) {
-        if (protocol_.holdsLineEnd() && (++handled > LinesPerSlice || slice.elapsed() >= SliceMs)) {
+        if (conversation_.holdsLineEnd() &&
+            (++handled > LinesPerSlice || slice.elapsed() >= SliceMs)) {
             linesLeftForLater_ = true;
             socket.readAgainSoon();
             return;
         }
-        const std::optional<DeviceEvent> event = protocol_.nextEvent();
+        const std::optional<ConversationEvent> event = conversation_.nextEvent();
         if (!event) {
             // New bytes only once the old ones are handled: a device that sends faster
             // waits in the socket, held back by TCP, and not in the program's memory.
@@ -54,57 +55,67 @@ void DeviceLink::ClientSocketRead(ClientSocket& socket) {
     linesLeftForLater_ = false;
 }
 
-// What the socket holds, logged and handed to the protocol core; false when nothing
+// What the socket holds, logged and handed to the conversation; false when nothing
 // new has come.
 bool DeviceLink::takeReceived(ClientSocket& socket) {
     if (socket.receiveLength() == 0)
         return false;
     log(QStringLiteral("Receive ") + QString::number(socket.receiveLength()), CommEntry::Received);
-    signals_.hDataReceived.set();
     const QByteArray bytes = socket.receiveText();
     if (attemptRecording_)
         attemptRecording_->received(bytes);
-    protocol_.receive(bytes);
+    conversation_.receive(bytes);
     return true;
 }
 
-void DeviceLink::handleEvent(ClientSocket& socket, const DeviceEvent& event) {
-    using Kind = DeviceEvent::Kind;
-    if (event.kind == Kind::OverlongLine || event.kind == Kind::OverlongBlock)
+namespace {
+
+// What the conversation gives to write; an intent it refused gives nothing.
+void write(ClientSocket& socket, const QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        socket.sendText(bytes);
+}
+
+} // namespace
+
+void DeviceLink::handleEvent(ClientSocket& socket, const ConversationEvent& event) {
+    using Kind = ConversationEvent::Kind;
+    switch (event.kind) {
+    case Kind::OverlongLine:
+    case Kind::OverlongBlock:
         return dropOverlongInput(socket, event.kind == Kind::OverlongBlock);
+    // What the clock and the scan's rules decide; not from the link's reads.
+    case Kind::KeepAlive:
+    case Kind::DeviceSilent:
+    case Kind::NoAnswer:
+    case Kind::TooMuchInput:
+    case Kind::NotAConverter:
+    case Kind::PromptInsideLine:
+        return;
+    default:
+        break;
+    }
     log(Win1250::toWide(event.bytes), CommEntry::Received);
     switch (event.kind) {
     case Kind::PasswordPrompt:
-        socket.sendText(DeviceProtocol::loginLine(Win1250::fromWide(host_.passwordText())));
+        write(socket, conversation_.logIn(Win1250::fromWide(host_.passwordText()), now()));
         break;
     case Kind::LoggedIn:
-        socket.sendText(DeviceProtocol::ConfigurationRequest);
+        write(socket, conversation_.requestConfiguration(now()));
         break;
     case Kind::WrongPassword:
-        handleWrongPassword();
-        break;
-    case Kind::Reconfigured:
-        signals_.hReconfigured.set();
-        break;
-    case Kind::PartlyApplied:
-        signals_.hPartiallyApplied.set();
+        handleWrongPassword(event);
         break;
     case Kind::Configuration:
         takeConfiguration(socket, event.bytes);
         break;
-    case Kind::TextLine:
-    case Kind::StrayBlockEnd:
-    case Kind::OverlongLine:
-    case Kind::OverlongBlock:
+    default:
+        // The answers to "Set" are the conversation's; other lines are only logged.
         break;
     }
 }
 
 void DeviceLink::takeConfiguration(ClientSocket& socket, const QByteArray& stored) {
-    // An apply is waiting for the device's confirmation: a block now is not the
-    // configuration the operator is editing.
-    if (applyInProgress_)
-        return;
     // The history first: it keeps what came even when the working folder takes nothing.
     if (history_)
         history_->keepReceived(stored, host_.addressText());
@@ -121,7 +132,7 @@ void DeviceLink::takeConfiguration(ClientSocket& socket, const QByteArray& store
     }
     // Sent only once LoadSheet has returned; by then the connection may be gone, and
     // then nothing is sent.
-    socket.sendText(DeviceProtocol::KeepAlive);
+    write(socket, conversation_.acknowledge());
 }
 
 // A device that keeps sending without ever completing a line or a block. What it

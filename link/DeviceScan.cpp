@@ -1,10 +1,11 @@
 #include "link/DeviceScan.h"
 
 #include "link/AddressRange.h"
-#include "link/DeviceProtocol.h"
+#include "link/protocol/DeviceConversation.h"
 #include "platform/EntryGuard.h"
 #include "platform/xml/TXMLDocument.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <exception>
@@ -28,14 +29,19 @@ QString notAConverter() {
 } // namespace
 
 // One address: connect, wait for the prompt, and with a password log in and read the
-// configuration. Each stage has the time-out once, from its start (what arrives
-// meanwhile gives no more time, so a service that drips bytes ends like a silent one),
-// and a bound on what it takes in.
+// configuration, driving a conversation of its own under the scan's rules: each stage
+// has the time-out once, from its start (what arrives meanwhile gives no more time, so
+// a service that drips bytes ends like a silent one), and a bound on what it takes in.
 class DeviceScan::Probe : public QObject {
+    using Phase = DeviceConversation::Phase;
+    using Kind = ConversationEvent::Kind;
+
 public:
     // A child of the scan: a scan that goes before its probes end takes them along.
     Probe(DeviceScan& scan, quint32 address)
-        : QObject(&scan), scan_(scan), socket_(new QTcpSocket(this)), deadline_(new QTimer(this)) {
+        : QObject(&scan), scan_(scan), socket_(new QTcpSocket(this)), deadline_(new QTimer(this)),
+          conversation_(rulesOf(scan)) {
+        clock_.start();
         result_.address = AddressRange::text(address);
         result_.port = scan.port_;
         deadline_->setSingleShot(true);
@@ -44,10 +50,11 @@ public:
         // What waits in the socket counts towards a stage's bound only once it is read.
         socket_->setReadBufferSize(MaxBytesBeforeConfiguration);
         connect(deadline_, &QTimer::timeout, this,
-                [this] { EntryGuard::guardEntry([this] { timedOut(); }); });
+                [this] { EntryGuard::guardEntry([this] { timeReached(); }); });
         connect(socket_, &QTcpSocket::connected, this, [this] {
             result_.answered = true;
-            enter(Stage::Prompt);
+            conversation_.connected(now());
+            armDeadline();
         });
         connect(socket_, &QTcpSocket::readyRead, this,
                 [this] { EntryGuard::guardEntry([this] { read(); }); });
@@ -60,78 +67,91 @@ public:
                         : notAConverter());
             });
         });
-        enter(Stage::Connect);
+        conversation_.opening(now());
+        armDeadline();
         socket_->connectToHost(result_.address, scan_.port_);
     }
 
 private:
-    enum class Stage { Connect, Prompt, Login, Configuration, Done };
+    static ConversationRules rulesOf(const DeviceScan& scan) {
+        ConversationRules rules;
+        rules.stageMs = scan.timeoutMs_;
+        rules.stageBytes = MaxBytesBeforeConfiguration;
+        rules.configurationBytes = MaxConfigurationBytes;
+        rules.linesBeforePrompt = MaxLinesBeforePrompt;
+        rules.exactPrompt = true;
+        return rules;
+    }
 
-    void enter(Stage stage) {
-        stage_ = stage;
-        stageBytes_ = 0;
-        deadline_->start(scan_.timeoutMs_);
+    ConversationTime now() const { return clock_.elapsed(); }
+
+    void armDeadline() {
+        const std::optional<ConversationTime> next = conversation_.nextDeadline();
+        if (done_ || !next)
+            return deadline_->stop();
+        deadline_->start(int(std::max<qint64>(0, *next - now())));
     }
 
     void read() {
-        const QByteArray bytes = socket_->readAll();
-        stageBytes_ += bytes.size();
-        protocol_.receive(bytes);
-        while (stage_ != Stage::Done) {
-            const std::optional<DeviceEvent> event = protocol_.nextEvent();
+        conversation_.receive(socket_->readAll());
+        while (!done_) {
+            const Phase stage = conversation_.phase();
+            const std::optional<ConversationEvent> event = conversation_.nextEvent();
             if (!event)
                 break;
-            handle(*event);
+            handle(stage, *event);
         }
-        const qsizetype bound =
-            stage_ == Stage::Configuration ? MaxConfigurationBytes : MaxBytesBeforeConfiguration;
-        if (stage_ != Stage::Done && stageBytes_ > bound)
-            end(overflowed());
+        armDeadline();
     }
 
     // The stage took in more than it may: what that says of the service.
-    QString overflowed() const {
-        if (stage_ == Stage::Prompt)
+    static QString overflowed(Phase stage) {
+        if (stage == Phase::Greeting || stage == Phase::Prompted)
             return notAConverter();
-        if (stage_ == Stage::Login)
+        if (stage == Phase::LoggingIn || stage == Phase::LoggedIn)
             return QStringLiteral("more than %1 bytes after the login")
                 .arg(MaxBytesBeforeConfiguration);
         return QStringLiteral("the configuration never ended within %1 bytes")
             .arg(MaxConfigurationBytes);
     }
 
-    void handle(const DeviceEvent& event) {
-        using Kind = DeviceEvent::Kind;
-        if (event.kind == Kind::OverlongLine || event.kind == Kind::OverlongBlock)
-            return end(overflowed());
-        if (stage_ == Stage::Prompt)
-            return atPrompt(event);
-        if (stage_ == Stage::Login && event.kind == Kind::LoggedIn) {
-            enter(Stage::Configuration);
-            socket_->write(DeviceProtocol::ConfigurationRequest);
-        } else if (stage_ == Stage::Login && event.kind == Kind::WrongPassword) {
-            end(QStringLiteral("wrong password"));
-        } else if (stage_ == Stage::Configuration && event.kind == Kind::Configuration) {
-            readIdentity(event.bytes);
-        }
-    }
-
-    void atPrompt(const DeviceEvent& event) {
-        if (event.kind != DeviceEvent::Kind::PasswordPrompt) {
-            if (++linesBeforePrompt_ > MaxLinesBeforePrompt)
-                end(notAConverter());
+    // What the device said in a stage. The connection answers a prompt found anywhere
+    // in a line; the scan, which may carry the password to every address of a range,
+    // answers only the line converters send (the conversation's rule), not a banner
+    // that happens to hold the marker.
+    void handle(Phase stage, const ConversationEvent& event) {
+        switch (event.kind) {
+        case Kind::OverlongLine:
+        case Kind::OverlongBlock:
+        case Kind::TooMuchInput:
+            return end(overflowed(stage));
+        case Kind::NotAConverter:
+            return end(notAConverter());
+        case Kind::PromptInsideLine:
+            return end(QStringLiteral("not a converter: the password prompt inside another line"));
+        case Kind::PasswordPrompt:
+            if (stage != Phase::Greeting)
+                return;
+            result_.found = true;
+            if (scan_.password_.isEmpty())
+                return end({});
+            socket_->write(conversation_.logIn(scan_.password_, now()));
+            return;
+        case Kind::LoggedIn:
+            if (stage == Phase::LoggingIn)
+                socket_->write(conversation_.requestConfiguration(now()));
+            return;
+        case Kind::WrongPassword:
+            if (stage == Phase::LoggingIn)
+                end(QStringLiteral("wrong password"));
+            return;
+        case Kind::Configuration:
+            if (stage == Phase::Requested)
+                readIdentity(event.bytes);
+            return;
+        default:
             return;
         }
-        // The connection answers a prompt found anywhere in a line; the scan, which
-        // may carry the password to every address of a range, answers only the line
-        // converters send, not a banner that happens to hold the marker.
-        if (!DeviceProtocol::isConverterPrompt(event.bytes))
-            return end(QStringLiteral("not a converter: the password prompt inside another line"));
-        result_.found = true;
-        if (scan_.password_.isEmpty())
-            return end({});
-        enter(Stage::Login);
-        socket_->write(DeviceProtocol::loginLine(scan_.password_));
     }
 
     void readIdentity(const QByteArray& stored) {
@@ -145,34 +165,51 @@ private:
         }
     }
 
-    void timedOut() {
+    void timeReached() {
+        while (!done_) {
+            const Phase stage = conversation_.phase();
+            const std::optional<ConversationEvent> event = conversation_.timeReached(now());
+            if (!event)
+                break;
+            if (event->kind == Kind::NoAnswer)
+                timedOut(stage);
+        }
+        armDeadline();
+    }
+
+    void timedOut(Phase stage) {
         const auto noAnswer = [this](const char* what) {
             return QStringLiteral("no answer in time: no %1 within %2 ms")
                 .arg(QLatin1String(what))
                 .arg(scan_.timeoutMs_);
         };
-        switch (stage_) {
-        case Stage::Connect:
+        switch (stage) {
+        case Phase::Connecting:
             return end({});
-        case Stage::Prompt:
+        case Phase::Greeting:
+        case Phase::Prompted:
             // Lines that were no prompt: something else. Nothing, or an unfinished
             // line: maybe a converter too slow for the time-out.
-            return end(linesBeforePrompt_ > 0
+            return end(conversation_.linesWithoutPrompt() > 0
                            ? notAConverter() + QStringLiteral(" within %1 ms").arg(scan_.timeoutMs_)
                            : noAnswer("password prompt"));
-        case Stage::Login:
+        case Phase::LoggingIn:
+        case Phase::LoggedIn:
             return end(noAnswer("answer to the login"));
-        case Stage::Configuration:
+        case Phase::Requested:
             return end(noAnswer("configuration"));
-        case Stage::Done:
+        case Phase::Closed:
+        case Phase::Configured:
+        case Phase::Refused:
             return;
         }
     }
 
     void end(const QString& error) {
-        if (stage_ == Stage::Done)
+        if (done_)
             return;
-        stage_ = Stage::Done;
+        done_ = true;
+        conversation_.close();
         deadline_->stop();
         if (result_.error.isEmpty())
             result_.error = error;
@@ -184,10 +221,9 @@ private:
     DeviceScan& scan_;
     QTcpSocket* socket_;
     QTimer* deadline_;
-    Stage stage_ = Stage::Connect;
-    DeviceProtocol protocol_;
-    qsizetype stageBytes_ = 0;
-    int linesBeforePrompt_ = 0;
+    QElapsedTimer clock_;
+    DeviceConversation conversation_;
+    bool done_ = false;
     ScanResult result_;
 };
 

@@ -27,7 +27,7 @@ struct ScanResult {
 // each given `timeoutMs` to connect and as long for each answer, counted from the
 // question and not from the last byte: an address ends within two time-outs without
 // a password and four with one. A converter greets with its password prompt on a line
-// of its own (DeviceProtocol::isConverterPrompt). Without a password the scan
+// of its own (the conversation's exact-prompt rule). Without a password the scan
 // disconnects at the prompt and sends nothing; with one it logs in, asks for the
 // configuration, reads the device's identity and disconnects, changing nothing. A
 // service may send 64 KiB before the prompt and as much after the login, and a

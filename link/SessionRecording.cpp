@@ -1,6 +1,6 @@
 #include "link/SessionRecording.h"
 
-#include "link/DeviceProtocol.h"
+#include "link/protocol/WireText.h"
 #include "platform/Win1250.h"
 #include "platform/files/AppendFile.h"
 
@@ -55,10 +55,10 @@ void SessionRecording::failed(int errorCode) {
 }
 
 QByteArray SessionRecording::masked(const QByteArray& bytes, const QByteArray& password) {
-    if (bytes != DeviceProtocol::loginLine(password))
+    if (bytes != WireText::loginLine(password))
         return bytes;
     // Always as long, so that the recording does not tell the password's length either.
-    return DeviceProtocol::loginLine(QByteArray(MaskLength, '*'));
+    return WireText::loginLine(QByteArray(MaskLength, '*'));
 }
 
 void SessionRecording::write(QJsonObject object) {

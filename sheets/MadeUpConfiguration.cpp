@@ -1,7 +1,7 @@
 #include "sheets/MadeUpConfiguration.h"
 
+#include "link/protocol/WireText.h"
 #include "platform/xml/ConfigurationIdentity.h"
-#include "platform/xml/Win1250Declaration.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
@@ -63,16 +63,19 @@ QByteArray MadeUpConfiguration(const QByteArray& sheet) {
         const Variant value = root.attribute(QLatin1String(name));
         return value.isNull() ? QString() : value.toWideText();
     };
-    QString text = QStringLiteral("<XML>\r\n<DEVICE type=\"%1\" version=\"%2\"/>\r\n")
-                       .arg(escaped(attribute("type")), escaped(attribute("version")));
+    const QString lineEnd = QString::fromLatin1(WireText::LineEnd);
+    QString text = QString::fromLatin1(WireText::BlockStart) + lineEnd +
+                   QStringLiteral("<DEVICE type=\"%1\" version=\"%2\"/>")
+                       .arg(escaped(attribute("type")), escaped(attribute("version"))) +
+                   lineEnd;
     for (const auto& [node, attributes] : boundSettings(root)) {
         if (node.compare(QLatin1String(DeviceElement), Qt::CaseSensitive) == 0)
             continue;
         text += u'<' + node;
         for (const QString& name : attributes)
             text += u' ' + name + QStringLiteral("=\"\"");
-        text += QStringLiteral("/>\r\n");
+        text += QStringLiteral("/>") + lineEnd;
     }
-    text += QStringLiteral("</XML>\r\n");
-    return QByteArray(Win1250Declaration) + Win1250::fromWide(text);
+    text += QString::fromLatin1(WireText::BlockEnd) + lineEnd;
+    return WireText::stored(Win1250::fromWide(text));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceProtocol.h"
+#include "link/protocol/DeviceProtocol.h"
 #include "sheets/SetSetting.h"
 
 #include <QList>

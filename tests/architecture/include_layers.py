@@ -14,8 +14,11 @@ import sys
 CORE = ('platform', 'platform/xml', 'platform/files')
 PLATFORM = CORE + ('platform/components', 'platform/widgets', 'platform/dialogs')
 LOG = ('diagnostics/log',)
+# The conversation with a converter and every text on its wire: QtCore alone, below
+# everything that speaks to a device or writes a configuration as a device's.
+PROTOCOL = ('link/protocol',)
 # Below the program's own run: the subsystems it puts together.
-SUBSYSTEMS = PLATFORM + LOG + ('script', 'link', 'sheets', 'diagnostics')
+SUBSYSTEMS = PLATFORM + LOG + PROTOCOL + ('script', 'link', 'sheets', 'diagnostics')
 
 ALLOWED = {
     # The core needs QtCore alone: values, code page, errors, XML, files.
@@ -26,10 +29,11 @@ ALLOWED = {
     'platform/dialogs': CORE,
     'platform/widgets': CORE + ('platform/components',),
     'diagnostics/log': CORE,
+    'link/protocol': (),
     # The script engine reaches widgets only through ScriptObjects.
     'script': CORE,
-    'link': CORE + LOG,
-    'sheets': PLATFORM + LOG + ('script',),
+    'link': CORE + LOG + PROTOCOL,
+    'sheets': PLATFORM + LOG + PROTOCOL + ('script',),
     # The diagnostics window shows what it is given; it knows no sheet.
     'diagnostics': PLATFORM + LOG,
     # Inside app/: what a run is asked to do and what it reports, then the remembered

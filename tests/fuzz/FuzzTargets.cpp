@@ -1,8 +1,5 @@
 #include "FuzzTargets.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace FuzzTargets {
 
 const std::vector<Target>& all() {
@@ -14,13 +11,6 @@ const std::vector<Target>& all() {
                                              {"recording", recording},
                                              {"settings", settings}};
     return targets;
-}
-
-void check(bool condition, const char* what) {
-    if (condition)
-        return;
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
 }
 
 } // namespace FuzzTargets

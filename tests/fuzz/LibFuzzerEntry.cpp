@@ -1,10 +1,13 @@
 // libFuzzer's entry for one target, chosen when the fuzz executable is built
-// (KONFIDOR_FUZZ_TARGET is one of FuzzTargets' functions).
+// (KONFIDOR_FUZZ_TARGET is one of FuzzTargets' functions). A target of QtCore alone
+// (KONFIDOR_FUZZ_CORE_ONLY) needs no application object nor the program's set-up.
 #include "FuzzTargets.h"
 
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
+
+#ifndef KONFIDOR_FUZZ_CORE_ONLY
+#include <QApplication>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -12,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     FuzzTargets::prepareProcess();
     return 0;
 }
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzTargets::KONFIDOR_FUZZ_TARGET(

@@ -1,6 +1,6 @@
 #include "link/ConfigurationHistory.h"
 
-#include "platform/xml/Win1250Declaration.h"
+#include "link/protocol/WireText.h"
 #include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
 #include "platform/xml/TXMLDocument.h"
@@ -132,7 +132,7 @@ TEST_F(ConfigurationHistoryTest, AFolderOfTheEarlierRuleIsReadNeverWritten) {
 TEST_F(ConfigurationHistoryTest, FilesArePrivateAndEveryOneLoadsAgain) {
     const QByteArray czech = "<XML><DEVICE type=\"DEMO-485\" serial=\"D485-7\"/>"
                              "<INFO name=\"\xC8\x65rpac\xED stanice\"/></XML>";
-    history.keepReceived(QByteArray(Win1250Declaration) + czech, "10.0.0.5");
+    history.keepReceived(WireText::stored(czech), "10.0.0.5");
     history.keepSent(czech, "10.0.0.5", "sent-applied");
     const QString folder = QDir(root.path()).filePath("DEMO-485-D485-7");
 #ifdef Q_OS_UNIX // Windows has no mode bits: the user's profile folder is the user's alone

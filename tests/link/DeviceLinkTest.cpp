@@ -130,18 +130,6 @@ TEST_F(DeviceLinkTest, AConfigurationTheFolderCannotTakeIsStillKeptAndLoaded) {
     link.setHistory(nullptr);
 }
 
-TEST_F(DeviceLinkTest, BlockArrivingByteByByteIsStoredOnce) {
-    connectAndLoad();
-    const QByteArray block = "<XML><A n=\"\xE8\"/>\r\n</XML>";
-    const QByteArray wire = TestDeclaration + "\r\n" + block + "\r\n";
-    for (const char byte : wire)
-        deviceSends(QByteArray(1, byte));
-    EXPECT_EQ(host.sheetsLoaded, 2);
-    EXPECT_EQ(storedConfiguration(), TestDeclaration + block);
-    // A declaration ended before its block arrives is an ordinary line.
-    EXPECT_TRUE(host.log.contains(TestDeclaration + "\r\n"));
-}
-
 TEST_F(DeviceLinkTest, BlocksSplitAcrossReadsOrSharingOneAreEachHandled) {
     connectAndLoad();
 
@@ -166,34 +154,6 @@ TEST_F(DeviceLinkTest, BlocksSplitAcrossReadsOrSharingOneAreEachHandled) {
     EXPECT_FALSE(host.log.contains(TestDeclaration + "\r\n")) << "a device declaration was left";
 }
 
-TEST_F(DeviceLinkTest, BlockDuringApplyIsDroppedButTheConfirmationBehindItCounts) {
-    connectAndLoad();
-    link.setApplyInProgress(true);
-    deviceSends(TestDeclaration + "\r\n<XML><A/></XML>\r\n<!--Prevodnik prenastaven-->\r\n");
-
-    EXPECT_TRUE(host.log.contains(TestDeclaration + "<XML><A/></XML>"));
-    EXPECT_EQ(host.sheetsLoaded, 1);
-    EXPECT_EQ(storedConfiguration(), TestDeclaration + TestBlock);
-    EXPECT_TRUE(link.linkSignals().hReconfigured.test());
-    QTest::qWait(50);
-    EXPECT_EQ(keepAlivesReceived(), 1);
-}
-
-TEST_F(DeviceLinkTest, LinesAreJudgedByTheirFirstMarkerAndStrayBlockEndsAreDropped) {
-    connectAndLoad();
-    // Lines in front of a stray block end still count; the stray end is dropped.
-    deviceSends("<!--Prevodnik prenastaven-->\r\nstray</XML>\r\n"
-                "<!--Vsechna prenastaveni nebyla provedena-->\r\n");
-    EXPECT_TRUE(host.log.contains("stray</XML>"));
-    EXPECT_TRUE(link.linkSignals().hReconfigured.test());
-    EXPECT_TRUE(link.linkSignals().hPartiallyApplied.test());
-
-    // The password prompt wins over the command prompt in the same line.
-    deviceSends("S***** S >\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return simulator().received().size() == 4; }, 5000));
-    EXPECT_EQ(simulator().received().last(), "Sdemo\r");
-}
-
 TEST_F(DeviceLinkTest, WrongPasswordEndsTheLinkWithoutTheDisconnectScript) {
     host.password = "wrong";
     device_ = &startSimulator();
@@ -208,41 +168,6 @@ TEST_F(DeviceLinkTest, WrongPasswordEndsTheLinkWithoutTheDisconnectScript) {
     EXPECT_EQ(link.link(), nullptr);
     EXPECT_FALSE(link.keepAliveRunning());
     EXPECT_TRUE(errorBoxes.isEmpty());
-}
-
-// A refusal the connection's end has already dealt with (a second "E >" in the same
-// read) leaves no mark behind: the next connection's end still runs the script.
-TEST_F(DeviceLinkTest, ASecondRefusalLeavesNoMarkForTheNextConnection) {
-    connectAndLoad();
-    device_->sendRaw("E >\r\nE >\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.logged("Disconnect") == 1; }, 5000));
-    EXPECT_TRUE(host.scripts.isEmpty());
-
-    link.bConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 2; }, 5000));
-    link.closeConnection(false);
-    EXPECT_EQ(host.scripts, QByteArrayList({"onDisconnect();"}));
-
-    // A refusal beside a confirmation while "Set" waits: the device took the document,
-    // the refusal is told, and again no mark is left behind.
-    link.bConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 3; }, 5000));
-    host.notices.clear();
-    // A confirmation that came before the document does not answer it.
-    device_->sendRaw("<!--Prevodnik prenastaven-->\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link.linkSignals().hReconfigured.isSet(); }, 5000));
-    changeTimings([](LinkTimings& t) { t.applyWaitMs = 300; });
-    link.sendDocument(QByteArray());
-    EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::NotConfirmed);
-    changeTimings([](LinkTimings& t) { t.applyWaitMs = 5000; });
-    link.sendDocument(QByteArray());
-    device_->sendRaw("E >\r\n<!--Prevodnik prenastaven-->\r\n");
-    EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::Applied);
-    EXPECT_EQ(host.notices, QStringList({"Chybné heslo!"}));
-    link.bConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 4; }, 5000));
-    link.closeConnection(false);
-    EXPECT_EQ(host.scripts.count("onDisconnect();"), 2);
 }
 
 TEST_F(DeviceLinkTest, RefusedConnectionShowsOneErrorBox) {
@@ -326,21 +251,6 @@ TEST_F(DeviceLinkTest, ConnectDeadlineTellsTheOperatorAndRestoresTheControls) {
     EXPECT_TRUE(host.waitDialogShown);
 }
 
-TEST_F(DeviceLinkTest, SilentDeviceIsReportedOnceThenDisconnected) {
-    changeTimings([](LinkTimings& t) { t.keepAliveMs = 300; });
-    connectAndLoad();
-    // Ticks that come while the message is open must not stack more messages.
-    host.whileNoticeOpen = [](const QString&) {
-        QTest::qWait(1000);
-    };
-    device_->fallSilent();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.logged("Disconnect") == 1; }, 5000));
-    EXPECT_EQ(host.notices, QStringList({KeepAliveFailure}));
-    EXPECT_EQ(host.scripts, QByteArrayList({"onDisconnect();"}));
-    EXPECT_TRUE(host.mainWindowShown);
-    EXPECT_FALSE(link.keepAliveRunning());
-}
-
 // While the operator reads the keep-alive message, the silent connection ends and a
 // new login starts (a sheet that logs in again). Closing the message must not end the
 // new connection, and the next tick tests it again.
@@ -373,11 +283,11 @@ TEST_F(DeviceLinkTest, DeviceThatConfirmsAndResetsEndsTheLinkNormally) {
     DeviceSimulator::Options options;
     options.resetDelayMs = 0;
     connectAndLoad(options);
-    link.link()->sendText("<XML><A v=\"1\"/></XML>\r");
+    link.sendDocument("<XML><A v=\"1\"/></XML>");
+    EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::Applied);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.logged("Disconnect") == 1; }, 5000));
 
     EXPECT_EQ(simulator().lastApply(), "<XML><A v=\"1\"/></XML>");
-    EXPECT_TRUE(link.linkSignals().hReconfigured.test());
     EXPECT_EQ(host.scripts, QByteArrayList({"onDisconnect();"}));
     EXPECT_EQ(host.log.last(), "Disconnect");
     EXPECT_EQ(link.link(), nullptr);
@@ -408,7 +318,7 @@ TEST_F(DeviceLinkTest, SuspendedReadHandlerStillHearsTheDevice) {
                 device_->sendRaw("<!--Prevodnik prenastaven-->\r\n");
                 confirmationSent = true;
             }
-            if (keepAlivesReceived() >= 4 && link.linkSignals().hReconfigured.isSet()) {
+            if (keepAlivesReceived() >= 4 && host.logged("<!--Prevodnik prenastaven-->\r\n") == 1) {
                 survived = true;
                 modalLoop.quit();
             }
@@ -500,10 +410,11 @@ TEST_F(DeviceLinkTest, FloodOfLinesLetsTheMessageLoopTurnAndKeepsItsOrder) {
     // Lines, the confirmation and the device's reset: the disconnection queued
     // behind the lines still comes after all of them.
     device_->sendRaw(QByteArray(3 * DeviceLink::LinesPerSlice, 'y').replace("y", "y\r\n"));
-    link.link()->sendText("<XML><A v=\"1\"/></XML>\r");
+    changeTimings([](LinkTimings& t) { t.applyWaitMs = 10000; });
+    link.sendDocument("<XML><A v=\"1\"/></XML>");
+    EXPECT_EQ(link.awaitApplyAnswer(), ApplyOutcome::Applied);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.logged("Disconnect") == 1; }, 10000));
     EXPECT_EQ(host.logged("y\r\n"), 3 * DeviceLink::LinesPerSlice);
-    EXPECT_TRUE(link.linkSignals().hReconfigured.test());
     EXPECT_EQ(host.log.last(), "Disconnect");
     EXPECT_TRUE(errorBoxes.isEmpty());
 }

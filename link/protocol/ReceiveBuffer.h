@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol/WireText.h"
+
 #include <QByteArray>
 
 // RxBuffer: the text received from the device and not yet consumed, with the first
@@ -25,18 +27,12 @@ public:
     qsizetype declarationStart() const { return declarationStart_.find(text_); }
     qsizetype declarationEnd() const { return declarationEnd_.find(text_); }
 
-    static const QByteArray LineEnd;
-    static const QByteArray BlockStart;
-    static const QByteArray BlockEnd;
-    static const QByteArray DeclarationStart;
-    static const QByteArray DeclarationEnd;
-
 private:
     // The first position of one marker, searched for only when a change may have moved
     // it to where it is not known.
     class Mark {
     public:
-        explicit Mark(const QByteArray& marker) : marker_(marker) {}
+        explicit Mark(QByteArrayView marker) : marker_(marker) {}
         qsizetype find(const QByteArray& text) const;
         void appended(const QByteArray& text, qsizetype oldSize);
         void removedFront(qsizetype length);
@@ -47,7 +43,7 @@ private:
         }
 
     private:
-        const QByteArray& marker_;
+        QByteArrayView marker_;
         mutable bool known_ = true;
         mutable qsizetype position_ = -1;
     };
@@ -61,9 +57,9 @@ private:
     }
 
     QByteArray text_;
-    Mark lineEnd_{LineEnd};
-    Mark blockStart_{BlockStart};
-    Mark blockEnd_{BlockEnd};
-    Mark declarationStart_{DeclarationStart};
-    Mark declarationEnd_{DeclarationEnd};
+    Mark lineEnd_{WireText::LineEnd};
+    Mark blockStart_{WireText::BlockStart};
+    Mark blockEnd_{WireText::BlockEnd};
+    Mark declarationStart_{WireText::DeclarationStart};
+    Mark declarationEnd_{WireText::DeclarationEnd};
 };

@@ -1,29 +1,22 @@
-#include "link/DeviceProtocol.h"
+#include "link/protocol/DeviceProtocol.h"
 
-#include "platform/xml/Win1250Declaration.h"
+#include "link/protocol/WireText.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-const QByteArray DeviceProtocol::ConfigurationRequest = QByteArrayLiteral("<XML/>\r");
-const QByteArray DeviceProtocol::KeepAlive = QByteArrayLiteral("?\r");
-
 namespace {
 
 // The markers of the device's lines, in the order they are tested: the first found
 // decides, so a line holding both prompts is the password prompt.
-const std::pair<const char*, DeviceEvent::Kind> LineMarkers[] = {
-    {"S*****", DeviceEvent::Kind::PasswordPrompt},
-    {"S >", DeviceEvent::Kind::LoggedIn},
-    {"E >", DeviceEvent::Kind::WrongPassword},
-    {"<!--Prevodnik prenastaven-->", DeviceEvent::Kind::Reconfigured},
-    {"<!--Vsechna prenastaveni nebyla provedena-->", DeviceEvent::Kind::PartlyApplied},
+const std::pair<QByteArrayView, DeviceEvent::Kind> LineMarkers[] = {
+    {WireText::PasswordPromptMarker, DeviceEvent::Kind::PasswordPrompt},
+    {WireText::LoggedInMarker, DeviceEvent::Kind::LoggedIn},
+    {WireText::WrongPasswordMarker, DeviceEvent::Kind::WrongPassword},
+    {WireText::ReconfiguredMarker, DeviceEvent::Kind::Reconfigured},
+    {WireText::PartlyAppliedMarker, DeviceEvent::Kind::PartlyApplied},
 };
-
-// The password prompt as converters send it, a line of its own: the marker alone or
-// after the Czech request for the password.
-const char* const ConverterPrompts[] = {"S*****\r\n", "Zadejte heslo: S*****\r\n"};
 
 DeviceEvent::Kind kindOfLine(const QByteArray& line) {
     for (const auto& [marker, kind] : LineMarkers) {
@@ -35,17 +28,9 @@ DeviceEvent::Kind kindOfLine(const QByteArray& line) {
 
 } // namespace
 
-QByteArray DeviceProtocol::loginLine(const QByteArray& password) {
-    return "S" + password + "\r";
-}
-
-QByteArray DeviceProtocol::documentLine(const QByteArray& document) {
-    return document + "\r";
-}
-
 bool DeviceProtocol::isConverterPrompt(const QByteArray& line) {
-    return std::any_of(std::begin(ConverterPrompts), std::end(ConverterPrompts),
-                       [&line](const char* prompt) { return line == prompt; });
+    return std::any_of(std::begin(WireText::ConverterPrompts), std::end(WireText::ConverterPrompts),
+                       [&line](QByteArrayView prompt) { return QByteArrayView(line) == prompt; });
 }
 
 void DeviceProtocol::receive(const QByteArray& bytes) {
@@ -78,9 +63,9 @@ std::optional<DeviceEvent> DeviceProtocol::nextEvent() {
 // From "<XML>" through the first "</XML>"; text in front of it and behind it stays,
 // joined, and is taken as lines later.
 DeviceEvent DeviceProtocol::takeBlock(qsizetype start, qsizetype end) {
-    const qsizetype length = end - start + ReceiveBuffer::BlockEnd.size();
+    const qsizetype length = end - start + WireText::BlockEnd.size();
     DeviceEvent event{DeviceEvent::Kind::Configuration,
-                      QByteArray(Win1250Declaration) + buffer_.text().mid(start, length)};
+                      WireText::stored(QByteArrayView(buffer_.text()).sliced(start, length))};
     buffer_.remove(start, length);
     removeDeviceDeclaration();
     return event;
@@ -96,20 +81,20 @@ void DeviceProtocol::removeDeviceDeclaration() {
     const qsizetype end = buffer_.declarationEnd();
     if (end < 0)
         return;
-    const qsizetype length = end - start + ReceiveBuffer::DeclarationEnd.size();
+    const qsizetype length = end - start + WireText::DeclarationEnd.size();
     if (length >= 1)
         buffer_.remove(start, length);
 }
 
 DeviceEvent DeviceProtocol::dropStrayBlockEnd(qsizetype end) {
-    const qsizetype length = end + ReceiveBuffer::BlockEnd.size();
+    const qsizetype length = end + WireText::BlockEnd.size();
     DeviceEvent event{DeviceEvent::Kind::StrayBlockEnd, buffer_.text().left(length)};
     buffer_.remove(0, length);
     return event;
 }
 
 DeviceEvent DeviceProtocol::takeLine() {
-    const qsizetype length = buffer_.lineEnd() + ReceiveBuffer::LineEnd.size();
+    const qsizetype length = buffer_.lineEnd() + WireText::LineEnd.size();
     QByteArray line = buffer_.text().left(length);
     buffer_.remove(0, length);
     const DeviceEvent::Kind kind = kindOfLine(line);

@@ -1,13 +1,7 @@
-#include "link/ReceiveBuffer.h"
+#include "link/protocol/ReceiveBuffer.h"
 
 #include <algorithm>
 #include <cstring>
-
-const QByteArray ReceiveBuffer::LineEnd = QByteArrayLiteral("\r\n");
-const QByteArray ReceiveBuffer::BlockStart = QByteArrayLiteral("<XML>");
-const QByteArray ReceiveBuffer::BlockEnd = QByteArrayLiteral("</XML>");
-const QByteArray ReceiveBuffer::DeclarationStart = QByteArrayLiteral("<?xml");
-const QByteArray ReceiveBuffer::DeclarationEnd = QByteArrayLiteral("?>");
 
 qsizetype ReceiveBuffer::Mark::find(const QByteArray& text) const {
     if (!known_) {

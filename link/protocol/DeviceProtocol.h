@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ReceiveBuffer.h"
+#include "link/protocol/ReceiveBuffer.h"
 
 #include <QByteArray>
 #include <optional>
@@ -31,10 +31,9 @@ struct DeviceEvent {
     QByteArray bytes;
 };
 
-// The device's protocol without a socket: the bytes the device sends go in (receive),
-// what they mean comes out one event at a time (nextEvent), and what the client sends
-// is made here as bytes. It holds no socket, timer or window; the link, the scan and
-// the fuzz target each drive it with their own I/O, and decide how to answer.
+// What the device says, cut from its bytes: they go in (receive), and what they mean
+// comes out one event at a time (nextEvent). DeviceConversation drives it and keeps
+// where the conversation is; it holds no socket, timer or window.
 //
 // The device's lines end with CR LF; the configuration block runs from "<XML>" through
 // the first "</XML>" and may hold line ends of its own. Nothing is cut before a line
@@ -52,15 +51,6 @@ public:
     // faulty device cannot make the client's memory grow without end.
     static constexpr qsizetype MaxPendingInput = 16 * 1024 * 1024;
 
-    // What the client sends: the configuration request, and the keep-alive that also
-    // acknowledges each configuration loaded.
-    static const QByteArray ConfigurationRequest;
-    static const QByteArray KeepAlive;
-    // The answer to the password prompt: "S", the password, CR.
-    static QByteArray loginLine(const QByteArray& password);
-    // A configuration document the client sends ("Set"): its text, CR.
-    static QByteArray documentLine(const QByteArray& document);
-
     // Whether a line (with its line end) is the password prompt exactly as converters
     // send it, not merely a line that holds the marker somewhere.
     static bool isConverterPrompt(const QByteArray& line);
@@ -70,6 +60,7 @@ public:
     explicit DeviceProtocol(qsizetype maxPendingInput = MaxPendingInput)
         : maxPendingInput_(maxPendingInput) {}
     qsizetype maxPendingInput() const { return maxPendingInput_; }
+    void setMaxPendingInput(qsizetype bound) { maxPendingInput_ = bound; }
 
     void receive(const QByteArray& bytes);
     // The next event, taken from what is pending; none while nothing complete is.
