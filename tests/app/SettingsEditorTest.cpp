@@ -70,6 +70,22 @@ protected:
     bool edit(const QString& setting, const QString& value) {
         return model().setData(cell(setting, SettingsModel::ValueColumn), value);
     }
+    // A stored configuration no sheet matches, opened offline in the editor (the
+    // question answered "Ano"); the options it started with.
+    StartOptions openStoredInEditor(const QString& saveFile = QString()) {
+        QFile stored(QStringLiteral("stored.xm"));
+        EXPECT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(unknownVersion());
+        stored.close();
+        StartOptions options;
+        options.sheetDirectory = QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).path();
+        options.saveFile = saveFile;
+        options.historyDirectory = history.path();
+        start(options);
+        dialogs.queueAnswer(DialogAnswer::Yes);
+        session().LoadOffline(QStringLiteral("stored.xm"));
+        return options;
+    }
 };
 
 } // namespace
@@ -157,17 +173,8 @@ TEST_F(SettingsEditorTest, UlozitSendsWhatCheckSetSendsAndTheNewLoginShowsIt) {
 // cannot carry (or a control character) is refused before anything is written, and a
 // secret nobody retyped goes as it was, never as its mask.
 TEST_F(SettingsEditorTest, OfflineItSavesAsSetDoesAndRefusesWhatTheDeviceCannotTake) {
-    QFile stored(QStringLiteral("stored.xm"));
-    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-    stored.write(unknownVersion());
-    stored.close();
-    StartOptions options;
-    options.sheetDirectory = QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).path();
-    options.saveFile = QDir::current().filePath(QStringLiteral("saved.xml"));
-    options.historyDirectory = history.path();
-    start(options);
-    dialogs.queueAnswer(DialogAnswer::Yes);
-    session().LoadOffline(QStringLiteral("stored.xm"));
+    const StartOptions options =
+        openStoredInEditor(QDir::current().filePath(QStringLiteral("saved.xml")));
     ASSERT_TRUE(fMain().settingsEditor() && editor().isVisible());
 
     EXPECT_FALSE(edit(QStringLiteral("INFO.name"), QStringLiteral("Čerpadlo 中")));
@@ -199,16 +206,7 @@ TEST_F(SettingsEditorTest, OfflineItSavesAsSetDoesAndRefusesWhatTheDeviceCannotT
 // sheet shows them) are kept with a notice that names the editor, and load back
 // there, every value; the "Změny" page takes them as well when no sheet matched.
 TEST_F(SettingsEditorTest, ItsDraftLoadsBackIntoTheEditor) {
-    QFile stored(QStringLiteral("stored.xm"));
-    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-    stored.write(unknownVersion());
-    stored.close();
-    StartOptions options;
-    options.sheetDirectory = QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).path();
-    options.historyDirectory = history.path();
-    start(options);
-    dialogs.queueAnswer(DialogAnswer::Yes);
-    session().LoadOffline(QStringLiteral("stored.xm"));
+    openStoredInEditor();
     ASSERT_TRUE(fMain().settingsEditor() && editor().isVisible());
     ASSERT_TRUE(edit(QStringLiteral("COM1.baud"), QStringLiteral("9600")));
     ASSERT_TRUE(edit(QStringLiteral("INFO.name"), QStringLiteral("Kotelna")));
