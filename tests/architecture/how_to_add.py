@@ -147,6 +147,21 @@ def product_files(tree):
     return found
 
 
+def tracked_files(root):
+    """The tree's files as git knows them; outside a checkout, every file but the build
+    folders'."""
+    try:
+        listed = subprocess.run(['git', 'ls-files', '-z'], cwd=root, capture_output=True, check=True)
+        return listed.stdout.decode('utf-8').split('\0')
+    except (OSError, subprocess.CalledProcessError):
+        found = []
+        for folder, dirs, names in os.walk(root):
+            dirs[:] = [d for d in dirs if d != '.git' and
+                       not os.path.exists(os.path.join(folder, d, 'CMakeCache.txt'))]
+            found += [os.path.relpath(os.path.join(folder, n), root) for n in names]
+        return found
+
+
 def compile_touched(tree, root, build, touched):
     """Syntax-checks each touched source file with the flags of the same file (or of one
     beside it) in the build's compile_commands.json."""
@@ -189,8 +204,7 @@ def main():
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     counts = guide_counts(root)
-    listed = subprocess.run(['git', 'ls-files', '-z'], cwd=root, capture_output=True,
-                            check=True).stdout.decode('utf-8').split('\0')
+    listed = tracked_files(root)
     faults = []
     with tempfile.TemporaryDirectory(prefix='how-to-add-') as scratch:
         pristine = os.path.join(scratch, 'pristine')
