@@ -8,7 +8,7 @@ each road of docs/architecture.md's "How to add …" asks: a headless command-li
 a widget class sheets can name, a script command said to the program and one said to a
 window. It counts the product files each touched (tests/ and docs/ come on top, as the
 guide says) and fails when a count exceeds the number the guide gives, read from the
-guide itself. With --compile it also compiles every touched source file with the
+guide itself, and fails too when an addition breaks the layers (include_layers.py). With --compile it also compiles every touched source file with the
 flags BUILD_DIR's compile_commands.json gives its neighbour (syntax only), so that an
 addition that would not build fails too.
 """
@@ -21,6 +21,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import include_layers
 
 GUIDE = 'docs/architecture.md'
 NUMBERS = {'one': 1, 'two': 2, 'three': 3, 'four': 4, 'five': 5, 'six': 6, 'seven': 7,
@@ -201,8 +203,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('root')
     parser.add_argument('--compile', metavar='BUILD_DIR')
+    parser.add_argument('--qt-headers', help="Qt's include folder (the one that holds QtCore/)")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
+    qt_headers = args.qt_headers or include_layers.find_qt_headers()
+    if not qt_headers:
+        print("Qt's headers not found: name the folder that holds QtCore/ with --qt-headers")
+        return 2
+    qt = include_layers.QtModules(qt_headers)
     counts = guide_counts(root)
     listed = tracked_files(root)
     faults = []
@@ -233,6 +241,7 @@ def main():
             print(f'{road}: {len(touched)} files (the guide says {said[which]}): {", ".join(touched)}')
             if len(touched) > said[which]:
                 faults.append(f'{road} touched {len(touched)} files, the guide says {said[which]}')
+            faults += [f'{road} breaks the layers: {f}' for f in include_layers.check(tree, qt)]
             if args.compile:
                 faults += compile_touched(tree, root, os.path.abspath(args.compile), touched)
     for fault in faults:
