@@ -207,7 +207,16 @@ class Build:
         self.targets = {}
         self.include_dirs = {''}
         self.helpers = set()        # functions that take a name, SOURCES and LIBS
+        self.folder_links = []      # (folder, links) of link_libraries: every target below
+        self.folder_forced = []     # (folder, header) of add_compile_options(-include ...)
         self.read(os.path.join(root, 'CMakeLists.txt'), '')
+        for target in self.targets.values():
+            for folder, links in self.folder_links:
+                if (target.folder + '/').startswith(folder + '/') or not folder:
+                    target.links += links
+            for folder, header in self.folder_forced:
+                if (target.folder + '/').startswith(folder + '/') or not folder:
+                    target.forced.append(header)
 
     def path(self, word, folder):
         word = word.strip('"').replace('${KONFIDOR_SOURCE_ROOT}', self.root)
@@ -246,33 +255,37 @@ class Build:
             included = self.path(args[0], folder)
             if os.path.isfile(os.path.join(self.root, included)):
                 self.read(os.path.join(self.root, included), folder)
-        elif command in ('add_library', 'add_executable'):
+        elif command in ('add_library', 'add_executable', 'qt_add_library', 'qt_add_executable',
+                         'qt6_add_library', 'qt6_add_executable'):
             if 'ALIAS' in args or 'IMPORTED' in args:
                 return
             words = [a for a in args[1:] if a not in ('STATIC', 'SHARED', 'OBJECT', 'MODULE',
                                                       'INTERFACE', 'EXCLUDE_FROM_ALL', 'WIN32')]
-            target = Target(args[0], folder, command == 'add_library')
+            target = Target(args[0], folder, command.endswith('add_library'))
             self.targets[args[0]] = target
             self.add_sources(target, words, folder)
         elif command == 'target_sources' and args[0] in self.targets:
             self.add_sources(self.targets[args[0]], args[1:], folder)
         elif command == 'target_link_libraries' and args[0] in self.targets:
-            self.targets[args[0]].links += [a for a in args[1:]
-                                            if a not in ('PUBLIC', 'PRIVATE', 'INTERFACE')]
-        elif command in ('target_precompile_headers', 'target_compile_options') and args[0] in self.targets:
-            # A precompiled header, or -include, is included by every file of the target.
-            words = args[1:]
-            if command == 'target_compile_options':
-                words = [w for i, w in enumerate(words) if i and words[i - 1] == '-include']
-                words += [w[len('-include'):] for w in args[1:] if w.startswith('-include') and w != '-include']
-            for word in (w.strip('"') for w in words):
-                if word.startswith('<') and word.endswith('>'):
-                    self.targets[args[0]].forced.append(('<', word[1:-1]))
-                elif word not in ('PUBLIC', 'PRIVATE', 'INTERFACE', 'REUSE_FROM'):
-                    self.targets[args[0]].forced.append(
-                        ('"', os.path.join(self.root, self.path(word, folder))))
-        elif command == 'target_include_directories':
-            for word in args[1:]:
+            self.targets[args[0]].links += args[1:]
+        elif command == 'link_libraries':
+            self.folder_links.append((folder, args))
+        elif command in ('set_property', 'set_target_properties'):
+            # LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES set by hand link as well.
+            named = [a for a in args if a in self.targets]
+            at = next((i for i, a in enumerate(args) if a.endswith('LINK_LIBRARIES')), None)
+            if at is not None:
+                for name in named:
+                    self.targets[name].links += args[at + 1:]
+        elif command == 'target_precompile_headers' and args[0] in self.targets:
+            self.targets[args[0]].forced += self.forced_headers(args[1:], folder)
+        elif command == 'target_compile_options' and args[0] in self.targets:
+            self.targets[args[0]].forced += self.forced_headers(self.include_options(args[1:]), folder)
+        elif command == 'add_compile_options':
+            self.folder_forced += [(folder, h) for h in
+                                   self.forced_headers(self.include_options(args), folder)]
+        elif command in ('target_include_directories', 'include_directories'):
+            for word in args[1:] if command.startswith('target') else args:
                 if word not in ('PUBLIC', 'PRIVATE', 'INTERFACE', 'SYSTEM', 'BEFORE', 'AFTER'):
                     path = self.path(word, folder)
                     if path != GENERATED_DIR and not path.startswith('..'):
@@ -289,6 +302,22 @@ class Build:
             target = Target(args[0], folder, False, links=links)
             self.targets[args[0]] = target
             self.add_sources(target, sources, folder)
+
+    @staticmethod
+    def include_options(words):
+        """What -include puts in front of every file, as the compile options say it."""
+        return ([w for i, w in enumerate(words) if i and words[i - 1] == '-include'] +
+                [w[len('-include'):] for w in words if w.startswith('-include') and w != '-include'])
+
+    def forced_headers(self, words, folder):
+        """(form, name) of each header a target's files all include, like an #include."""
+        forced = []
+        for word in (w.strip('"') for w in words):
+            if word.startswith('<') and word.endswith('>'):
+                forced.append(('<', word[1:-1]))
+            elif word not in ('PUBLIC', 'PRIVATE', 'INTERFACE', 'REUSE_FROM'):
+                forced.append(('"', os.path.join(self.root, self.path(word, folder))))
+        return forced
 
     def add_sources(self, target, words, folder):
         for word in words:
@@ -643,6 +672,14 @@ PLANTS = (
      'includes QtWidgets/QWidget'),
     ('link/CMakeLists.txt', 'target_compile_options(konfidor_link PRIVATE -include ${KONFIDOR_SOURCE_ROOT}/app/TfMain.h)\n',
      'includes app/TfMain.h'),
+    ('script/CMakeLists.txt', 'link_libraries(Qt6::Widgets)\n', 'konfidor_script links Qt6::Widgets'),
+    ('diagnostics/log/CMakeLists.txt',
+     'set_property(TARGET konfidor_log APPEND PROPERTY INTERFACE_LINK_LIBRARIES konfidor_platform)\n',
+     'konfidor_log links konfidor_platform'),
+    ('script/CMakeLists.txt', 'add_compile_options(-include ${KONFIDOR_SOURCE_ROOT}/sheets/LoadSheet.h)\n',
+     'script/TScript.cpp: includes sheets/LoadSheet.h'),
+    ('link/CMakeLists.txt', 'qt_add_library(konfidor_aside STATIC DeviceLink.cpp)\n',
+     'konfidor_aside (link/CMakeLists.txt) is in no layer'),
     ('link/Upward.h', ('symlink', '../app/TfMain.h'), 'link/Upward.h: a symbolic link'),
     ([('link/up', ('symlink', '../app')), ('link/DeviceLink.cpp', '#include "link/up/TfMain.h"\n')],
      'link/up: a symbolic link to a folder'),
