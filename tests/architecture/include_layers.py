@@ -175,6 +175,15 @@ def identifiers_of(text):
     return set(re.findall(r'[A-Za-z_]\w*', code_without_comments(text, keep_strings=False)))
 
 
+READ = {}   # text: (includes, identifiers); the self-test reads the same files many times
+
+
+def read_source(text):
+    if text not in READ:
+        READ[text] = (includes_of(text), identifiers_of(text))
+    return READ[text]
+
+
 # ---- the CMake side -------------------------------------------------------------------
 
 @dataclass
@@ -482,8 +491,11 @@ def check(root, qt):
         candidates = [os.path.dirname(includer)] if form == '"' else []
         candidates += sorted(build.include_dirs)
         for folder in candidates:
-            full = os.path.normpath(os.path.join(root, folder, name))
-            path = os.path.relpath(full, root).replace(os.sep, '/')
+            if os.path.isabs(name):
+                path = os.path.relpath(os.path.normpath(name), root)
+            else:
+                path = os.path.normpath(os.path.join(folder, name))
+            path = path.replace(os.sep, '/')
             if path in present:
                 return path
         return None
@@ -543,7 +555,8 @@ def check(root, qt):
         allowed_qt = layering.layers[layer].qt
         target = target_of(path)
         forced = build.targets[target].forced if target else []
-        for form, name in includes_of(text) + forced:
+        included, names = read_source(text)
+        for form, name in included + forced:
             if form == '?':
                 faults.append(f'{path}: includes "{name}", a name a macro makes: say the file')
                 continue
@@ -570,7 +583,6 @@ def check(root, qt):
                     and used_target not in linked(source_target)):
                 fault(path, header, f'includes {header} of {used_target}, which {source_target} '
                                     'does not link')
-        names = identifiers_of(text)
         for window, maker in WINDOW_NAMES.items():
             if maker == layer or maker in layering.below[layer]:
                 continue
