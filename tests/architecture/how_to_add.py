@@ -203,14 +203,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('root')
     parser.add_argument('--compile', metavar='BUILD_DIR')
-    parser.add_argument('--qt-headers', help="Qt's include folder (the one that holds QtCore/)")
+    include_layers.add_qt_headers_option(parser)
     args = parser.parse_args()
     root = os.path.abspath(args.root)
-    qt_headers = args.qt_headers or include_layers.find_qt_headers()
-    if not qt_headers:
-        print("Qt's headers not found: name the folder that holds QtCore/ with --qt-headers")
+    qt = include_layers.qt_modules(args.qt_headers)
+    if qt is None:
         return 2
-    qt = include_layers.QtModules(qt_headers)
     counts = guide_counts(root)
     listed = tracked_files(root)
     faults = []

@@ -350,6 +350,20 @@ def find_qt_headers():
     return None
 
 
+def add_qt_headers_option(parser):
+    parser.add_argument('--qt-headers', help="Qt's include folder (the one that holds QtCore/)")
+
+
+def qt_modules(named):
+    """Qt's modules from the folder named, else from the one qmake6 knows; None (told)
+    when neither holds QtCore/."""
+    headers = named or find_qt_headers()
+    if not headers or not os.path.isdir(os.path.join(headers, 'QtCore')):
+        print("Qt's headers not found: name the folder that holds QtCore/ with --qt-headers")
+        return None
+    return QtModules(headers)
+
+
 class QtModules:
     """Which Qt module a header belongs to, from Qt's own header folders."""
 
@@ -738,15 +752,13 @@ def self_test(root, qt):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('root')
-    parser.add_argument('--qt-headers', help="Qt's include folder (the one that holds QtCore/)")
+    add_qt_headers_option(parser)
     parser.add_argument('--self-test', action='store_true')
     args = parser.parse_args()
-    qt_headers = args.qt_headers or find_qt_headers()
-    if not qt_headers or not os.path.isdir(os.path.join(qt_headers, 'QtCore')):
-        print("Qt's headers not found: name the folder that holds QtCore/ with --qt-headers")
+    qt = qt_modules(args.qt_headers)
+    if qt is None:
         return 2
     root = os.path.abspath(args.root)
-    qt = QtModules(qt_headers)
     if args.self_test:
         return self_test(root, qt)
     faults = check(root, qt)
