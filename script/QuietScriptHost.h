@@ -14,9 +14,9 @@ public:
     void ApplySettings() override {}
     void Disconnect() override {}
     void Connect(QObject*) override {}
-    void ShowMainWindow() override {}
-    void HideMainWindow() override {}
-    void CloseWaitDialog() override {}
+    void ShowProgram() override {}
+    void HideProgram() override {}
+    void OperatorsTurn() override {}
     bool ReconnectRequested() const override { return false; }
     void ClearReconnectRequested() override {}
     void AddScriptFunction(const QByteArray&, TSMethod*) override {}

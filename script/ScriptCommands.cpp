@@ -22,7 +22,7 @@ void destroyWindow(TScript& script, QObject* window) {
         host.Connect(&script);
         return;
     }
-    host.ShowMainWindow();
+    host.ShowProgram();
 }
 
 } // namespace
@@ -32,9 +32,9 @@ namespace ScriptCommands {
 void Run(TScript& script, const QByteArray& word) {
     ScriptHost& host = script.Host();
     if (word == "Show")
-        host.ShowMainWindow();
+        host.ShowProgram();
     else if (word == "Hide")
-        host.HideMainWindow();
+        host.HideProgram();
     else if (word == "Set")
         host.ApplySettings();
     else if (word == "Disconnect")
@@ -53,7 +53,7 @@ void RunOnWindow(TScript& script, QObject* window, const QByteArray& word) {
     } else if (word == "Close") {
         objects.closeWindow(window);
     } else if (word == "ShowModal") {
-        script.Host().CloseWaitDialog();
+        script.Host().OperatorsTurn();
         const TScript::SharedStepsPaused operatorsTurn(script);
         objects.showWindowModal(window);
     } else if (word == "Hide") {

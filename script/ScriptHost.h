@@ -38,9 +38,15 @@ public:
     // Starts the connect procedure again, as if `sender` had pressed "Připojit".
     virtual void Connect(QObject* sender) = 0;
 
-    virtual void ShowMainWindow() = 0;
-    virtual void HideMainWindow() = 0;
-    virtual void CloseWaitDialog() = 0;
+    // "Show;" and "Hide;" said to the program itself (no current object): its own
+    // screen comes back, or steps aside for the sheet's windows. What that screen is,
+    // the host knows; the engine knows no window of the program's.
+    virtual void ShowProgram() = 0;
+    virtual void HideProgram() = 0;
+
+    // A sheet's window is about to take the operator's input (ShowModal): whatever the
+    // program shows while the operator waits goes now.
+    virtual void OperatorsTurn() = 0;
 
     // The operator's answer to the apply outcome: log in again afterwards.
     virtual bool ReconnectRequested() const = 0;

@@ -237,7 +237,7 @@ void DeviceSession::linkEvent(const LinkEvent& event) {
     using Kind = LinkEvent::Kind;
     switch (event.kind) {
     case Kind::AttemptBegins:
-        HideMainWindow();
+        view_->hideMainWindow();
         view_->showWaitDialog();
         beginConnectWait();
         return;
@@ -245,14 +245,14 @@ void DeviceSession::linkEvent(const LinkEvent& event) {
         endConnectWait();
         return;
     case Kind::Connected:
-        HideMainWindow();
+        view_->hideMainWindow();
         return;
     case Kind::WindowsBack:
-        ShowMainWindow();
-        CloseWaitDialog();
+        view_->showMainWindow();
+        view_->closeWaitDialog();
         return;
     case Kind::MainWindowBack:
-        ShowMainWindow();
+        view_->showMainWindow();
         return;
     case Kind::Logged:
         logComm(event.text, event.entry);
@@ -279,15 +279,15 @@ void DeviceSession::linkEvent(const LinkEvent& event) {
     }
 }
 
-void DeviceSession::ShowMainWindow() {
+void DeviceSession::ShowProgram() {
     view_->showMainWindow();
 }
 
-void DeviceSession::HideMainWindow() {
+void DeviceSession::HideProgram() {
     view_->hideMainWindow();
 }
 
-void DeviceSession::CloseWaitDialog() {
+void DeviceSession::OperatorsTurn() {
     view_->closeWaitDialog();
 }
 

@@ -167,10 +167,11 @@ public:
     void ApplySettings() override;
     void Disconnect() override;
     void Connect(QObject* sender) override;
-    // What the link's events and MainScript's commands do on the screen, through the view.
-    void ShowMainWindow() override;
-    void HideMainWindow() override;
-    void CloseWaitDialog() override;
+    // MainScript's "Show;", "Hide;" and ShowModal on the screen: the main window and
+    // the wait dialog, through the view, as the link's events show them.
+    void ShowProgram() override;
+    void HideProgram() override;
+    void OperatorsTurn() override;
     bool ReconnectRequested() const override { return reconnectRequested_; }
     void ClearReconnectRequested() override { reconnectRequested_ = false; }
     void AddScriptFunction(const QByteArray& name, TSMethod* method) override;

@@ -66,9 +66,9 @@ public:
     void ApplySettings() override;
     void Disconnect() override { calls << "Disconnect"; }
     void Connect(QObject* sender) override;
-    void ShowMainWindow() override { calls << "ShowMain"; }
-    void HideMainWindow() override { calls << "HideMain"; }
-    void CloseWaitDialog() override { calls << "CloseWait"; }
+    void ShowProgram() override { calls << "ShowMain"; }
+    void HideProgram() override { calls << "HideMain"; }
+    void OperatorsTurn() override { calls << "CloseWait"; }
     bool ReconnectRequested() const override { return reconnect; }
     void ClearReconnectRequested() override { reconnect = false; }
     void AddScriptFunction(const QByteArray& name, TSMethod* method) override;
