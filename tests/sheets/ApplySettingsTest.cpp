@@ -141,6 +141,8 @@ TEST_F(SheetTest, ASettingGivenFromOutsideKeepsTheTypingRules) {
         }
     }
     EXPECT_EQ(checked, 5); // Edit and SpinEdit both rules, ComboBox MaxLength
+}
+
 namespace {
 
 // What the device sent: characters its code page lacks arrive as references, in an
