@@ -12,6 +12,7 @@ __metaclass__ = type
 import json
 import os
 import shutil
+import stat
 import tempfile
 
 from ansible.module_utils.basic import AnsibleModule, env_fallback
@@ -100,6 +101,41 @@ def history_args(value, off_by_default):
     return ['--history', os.path.abspath(os.path.expanduser(value))]
 
 
+# The options naming a place the program writes, and whether it is a folder there. The
+# program refuses its command line for what stands in the way (a folder or a link at a
+# file's name, a file at a folder's), which would fail the task as command-refused; the
+# task's promise for such a place is file-not-written, and so it is checked here first.
+WRITTEN_PLACES = {'--history': True, '--backup': False}
+
+
+def place_refusal(path, folder):
+    """Why the program would refuse `path` as the file (or the folder) it writes there,
+    by its own rule: None when it can serve, or when nothing is there yet."""
+    try:
+        mode = os.lstat(path).st_mode
+    except OSError:
+        return None
+    if folder:
+        # A link to a folder is followed, as the program follows it.
+        return None if os.path.isdir(path) else '%s is no folder' % path
+    if stat.S_ISLNK(mode):
+        return '%s is a symbolic link' % path
+    return None if stat.S_ISREG(mode) else '%s is not a regular file' % path
+
+
+def refuse_unwritable_places(module, args):
+    """Fails the task with file-not-written, nothing run, when a place `args` name for the
+    program to write cannot take what it writes."""
+    for option, value in zip(args, args[1:]):
+        if option not in WRITTEN_PLACES or (option == '--history' and value == 'off'):
+            continue
+        reason = place_refusal(value, WRITTEN_PLACES[option])
+        if reason:
+            message = '%s: %s' % (option.lstrip('-'), reason)
+            module.fail_json(msg='file-not-written: %s' % message, code='file-not-written',
+                             message=message, changed=False)
+
+
 def run_konfidor(module, args, files=None, secret_settings=None):
     """Runs the program with `args` after its path in a private folder, where `files`
     (name to text) are written first, readable by the owner only: what must not stand
@@ -112,6 +148,7 @@ def run_konfidor(module, args, files=None, secret_settings=None):
     if module.params['password'] is None:
         module.fail_json(msg='no password: give password, ansible_password or KONFIDOR_PASSWORD',
                          code='invalid-arguments')
+    refuse_unwritable_places(module, args)
     environment = {'QT_QPA_PLATFORM': 'offscreen', 'KONFIDOR_PASSWORD': module.params['password']}
     if secret_settings:
         environment['KONFIDOR_SECRETS'] = ' '.join(

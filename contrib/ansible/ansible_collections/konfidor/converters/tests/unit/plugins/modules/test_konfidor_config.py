@@ -72,6 +72,33 @@ def test_every_failure_has_a_documented_code():
     assert konfidor.failure_of(2, {'messages': ['Chyba']}, '')['code'] == 'error'
 
 
+def test_a_place_the_program_would_refuse_fails_as_not_written(tmp_path):
+    class Failed(Exception):
+        pass
+
+    class Module(object):
+        def fail_json(self, **result):
+            raise Failed(result)
+
+    (tmp_path / 'file').write_bytes(b'')
+    (tmp_path / 'folder').mkdir()
+    (tmp_path / 'link').symlink_to(tmp_path / 'file')
+    os.mkfifo(str(tmp_path / 'fifo'))
+    usable = {True: ('folder', 'missing'), False: ('file', 'missing')}
+    for option, folder in konfidor.WRITTEN_PLACES.items():
+        for name in ('file', 'folder', 'link', 'fifo', 'missing'):
+            args = ['--check', option, str(tmp_path / name), '--json']
+            if name in usable[folder]:
+                konfidor.refuse_unwritable_places(Module(), args)
+                continue
+            with pytest.raises(Failed) as failed:
+                konfidor.refuse_unwritable_places(Module(), args)
+            result = failed.value.args[0]
+            assert (result['code'], result['changed']) == ('file-not-written', False), (option, name)
+            assert result['message'].startswith('%s: %s' % (option[2:], tmp_path / name))
+    konfidor.refuse_unwritable_places(Module(), ['--history', 'off'])
+
+
 def secret_names_table():
     """tests/data/secret-names.txt of the program's sources, which hold this collection."""
     folder = os.path.dirname(os.path.abspath(__file__))
