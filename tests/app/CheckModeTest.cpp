@@ -1613,8 +1613,8 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
          {std::pair{"endless-line", "Chyba komunikace! Zařízení posílá příliš mnoho dat bez "
                                     "konce řádku. Spojení bylo ukončeno."},
           std::pair{"malformed-block", "Počet otevírajících prvků neodpovídá počtu zavírajících"},
-          std::pair{"deep-block", "Zařízení 127.0.0.1 poslalo konfiguraci bez prvku DEVICE s typem "
-                                  "zařízení. Nic nebylo odesláno."}}) {
+          std::pair{"deep-block", "Prvky dokumentu jsou vnořeny příliš hluboko (více než 128 "
+                                  "úrovní)."}}) {
         Simulator faulty({QStringLiteral("--fault"), QLatin1String(fault)});
         const Outcome outcome =
             runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),

@@ -3,6 +3,7 @@
 // again once the device behaves.
 #include "DeviceShellTestSupport.h"
 #include "app/TfWaitDialog.h"
+#include "platform/xml/XmlTreeBuilder.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{Fault::MalformedBlock, "MalformedBlock",
                   QStringLiteral("Opening and ending tag mismatch."), false, true},
         FaultCase{Fault::DeepBlock, "DeepBlock",
-                  QStringLiteral("Could not convert variant of type (Null) into type (String)"),
+                  QStringLiteral("Prvky dokumentu jsou vnořeny příliš hluboko (více než %1 úrovní).")
+                      .arg(MaxXmlDepth),
                   false, true},
         FaultCase{Fault::UndefinedBytes, "UndefinedBytes",
                   QStringLiteral("Invalid Windows-1250 sequence \"0x81\""), false, true}),

@@ -3,6 +3,7 @@
 #include "diagnostics/log/DiagnosticLog.h"
 #include "diagnostics/TfDebug.h"
 #include "platform/xml/TXMLDocument.h"
+#include "platform/xml/XmlTreeBuilder.h"
 
 #include <QThread>
 #include <QTreeWidget>
@@ -50,8 +51,9 @@ TEST(XmlTreeItems, NamesValuesAndDocumentOrder) {
     EXPECT_EQ(top->child(0)->child(0)->text(1), QStringLiteral("10.0.0.1"));
 }
 
+// The deepest document a load admits; deeper chains are BuildingAndFreeingNeedNoStackPerLevel's.
 TEST(XmlTreeItems, DeeplyNestedDocumentsFillReplaceAndFreeWithoutRecursion) {
-    constexpr int kDepth = 100000;
+    constexpr int kDepth = MaxXmlDepth;
     TXMLDocument deep;
     deep.loadFromBytes(QByteArray("<a x=\"0\">").repeated(kDepth) +
                        QByteArray("</a>").repeated(kDepth));
