@@ -4,6 +4,7 @@
 #include "RecordingLinkHost.h"
 #include "link/ConfigurationHistory.h"
 #include "link/SocketErrorCodes.h"
+#include "platform/files/NamedFile.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -114,11 +115,9 @@ TEST_F(DeviceLinkTest, AConfigurationTheFolderCannotTakeIsStillKeptAndLoaded) {
     deviceSends(TestBlock + "\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.sheetsLoaded == 2; }, 5000));
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.first().toStdString();
-#ifdef Q_OS_WIN
-    const QString cause = QStringLiteral("Nelze zapsat soubor temp.xm~: "); // the system's words
-#else
-    const QString cause = QStringLiteral("Nelze zapsat soubor temp.xm~: Is a directory");
-#endif
+    // The writer refuses what is not a file of its own before it opens anything.
+    const QString cause =
+        QStringLiteral("Nelze zapsat soubor temp.xm~: ") + NamedFile::notRegularReason();
     EXPECT_EQ(host.log.filter(cause).size(), 1) << host.log.join(u'\n').toStdString();
     EXPECT_EQ(host.configurations.size(), 2);
     const QStringList kept =
