@@ -206,8 +206,8 @@ TEST_F(ClientSocketTest, AFloodingDeviceIsHeldBackUntilTheProgramTakesWhatItSent
         if (taken == 0) {
             // Suspended as a modal window would be, taking nothing while the device floods.
             busy = true;
-            QTest::qWaitFor([&] { return s.receiveLength() >= ClientSocket::HeldBytesLimit; },
-                            5000);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return s.receiveLength() >= ClientSocket::HeldBytesLimit; }, 5000));
             heldWhileBusy = s.receiveLength();
             busy = false;
         }
