@@ -51,6 +51,8 @@ const std::vector<DeviceSimulator::FaultName>& DeviceSimulator::faults() {
         {F::AnswerThenSilence, "answer-then-silence",
          "answers an apply, then neither resets nor answers again"},
         {F::LateKeepAlive, "late-keep-alive", "answers each keep-alive just after the deadline"},
+        {F::ForgetsApply, "forgets-apply",
+         "confirms an apply, and serves its old configuration after the reset"},
     };
     return names;
 }
@@ -201,7 +203,8 @@ void DeviceSimulator::apply(Session& session, const QByteArray& message) {
             file.write(message);
     }
     // The device resets with the new parameters and serves them from then on.
-    options_.configuration = prepareConfiguration(message);
+    if (options_.fault != Fault::ForgetsApply)
+        options_.configuration = prepareConfiguration(message);
     send(session, answerTo(options_.applyAnswer));
     if (options_.fault == Fault::DoubleAnswer)
         send(session, answerTo(options_.applyAnswer));

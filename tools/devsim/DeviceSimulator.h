@@ -41,6 +41,7 @@ public:
         DoubleAnswer,         // answers an apply twice
         AnswerThenSilence,    // answers an apply, then neither resets nor answers again
         LateKeepAlive,        // answers each keep-alive just after the client's deadline
+        ForgetsApply,         // confirms an apply, and serves its old configuration after
     };
     struct FaultName {
         Fault fault;

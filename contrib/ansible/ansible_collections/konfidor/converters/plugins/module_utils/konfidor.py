@@ -22,8 +22,8 @@ from ansible.module_utils.six import string_types
 # collection's unit tests hold these to them.
 PROGRAM_CODES = (
     'wrong-password', 'unreachable', 'timeout', 'connection-lost', 'protocol-error',
-    'wrong-device', 'no-sheet', 'setting-refused', 'not-confirmed', 'partially-applied',
-    'file-unusable', 'file-not-written', 'error')
+    'wrong-device', 'device-busy', 'no-sheet', 'setting-refused', 'not-confirmed',
+    'partially-applied', 'not-applied', 'file-unusable', 'file-not-written', 'error')
 COLLECTION_CODES = (
     # The task's options: Ansible's own checks of them, no address, no password.
     'invalid-arguments',

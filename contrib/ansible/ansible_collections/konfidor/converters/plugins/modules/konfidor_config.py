@@ -260,7 +260,7 @@ from ansible_collections.konfidor.converters.plugins.module_utils.konfidor impor
 # Results after which the device holds what was asked (or would, in check mode).
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 # Results of a run that sent the settings: the device may hold them, confirmed or not.
-SENT = ('applied', 'partially-applied', 'not-confirmed')
+SENT = ('applied', 'partially-applied', 'not-confirmed', 'not-applied')
 # Which settings hold secrets of the device: the values given to them never stand in
 # the task's output. The program masks its report by the same rule, and both are held
 # to the table tests/data/secret-names.txt of the program's sources. A name holds a
