@@ -1150,7 +1150,6 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
                         "mistyped.txt:2: Invalid setting SNMP.community (NODE.attribute=VALUE)")));
 }
 
-// The device's other answers to "Set": partly applied, and no confirmation at all.
 // Two campaigns at once on one converter, one giving INFO.location and the other
 // INFO.contact: the second run waits for the first to end (the device's reset and the
 // new login included), so that it reads the configuration the first left and sends
@@ -1158,48 +1157,53 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
 TEST(Fleet, TwoRunsAtOnceOnOneConverterKeepBothChanges) {
     QTemporaryDir directory;
     Simulator simulator({QStringLiteral("--reset-delay"), QStringLiteral("300")});
-    std::vector<std::unique_ptr<QProcess>> runs;
-    const QStringList settings{QStringLiteral("INFO.location=Rozvodna 7"),
-                               QStringLiteral("INFO.contact=Dispečink")};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.path());
-    for (int i = 0; i < 2; ++i) {
-        auto run = std::make_unique<QProcess>();
-        run->setWorkingDirectory(directory.path());
-        run->setProcessEnvironment(environment);
-        run->start(QStringLiteral(KONFIDOR_PROGRAM),
-                   QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
-                               QStringLiteral("--history"), QStringLiteral("off"),
-                               QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                               QStringLiteral("--answer"), QStringLiteral("yes"),
-                               QStringLiteral("--backup"),
-                               directory.filePath(QStringLiteral("backup-%1.xm").arg(i)),
-                               QStringLiteral("--set"), settings[i]} +
-                       simulator.login());
-        runs.push_back(std::move(run));
+    // Whether the two read before either sends depends on timing: a few rounds make a
+    // lost change all but certain without the lock.
+    for (int round = 0; round < 4; ++round) {
+        const QStringList values{QStringLiteral("Rozvodna %1").arg(round),
+                                 QStringLiteral("Dispečink %1").arg(round)};
+        const QStringList settings{QStringLiteral("INFO.location=") + values[0],
+                                   QStringLiteral("INFO.contact=") + values[1]};
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < 2; ++i) {
+            auto run = std::make_unique<QProcess>();
+            run->setWorkingDirectory(directory.path());
+            run->setProcessEnvironment(environment);
+            run->start(QStringLiteral(KONFIDOR_PROGRAM),
+                       QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                   QStringLiteral("--history"), QStringLiteral("off"),
+                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                   QStringLiteral("--answer"), QStringLiteral("yes"),
+                                   QStringLiteral("--backup"),
+                                   directory.filePath(QStringLiteral("backup-%1-%2.xm").arg(round).arg(i)),
+                                   QStringLiteral("--set"), settings[i]} +
+                           simulator.login());
+            runs.push_back(std::move(run));
+        }
+        QStringList backups;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(runs[i]->waitForFinished(60000)) << "run " << i;
+            const QJsonObject report =
+                QJsonDocument::fromJson(runs[i]->readAllStandardOutput()).object();
+            EXPECT_EQ(report["result"].toString(), QStringLiteral("applied")) << round << i;
+            QFile backup(directory.filePath(QStringLiteral("backup-%1-%2.xm").arg(round).arg(i)));
+            ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+            backups << Win1250::toWide(backup.readAll());
+        }
+        const QJsonObject now = reportOf(runProgram(QStringList{QStringLiteral("--check"),
+                                                                QStringLiteral("--info"),
+                                                                QStringLiteral("--json")} +
+                                                    simulator.login()))["settings"]
+                                    .toObject();
+        ASSERT_EQ(now["INFO.location"].toString(), values[0]) << round;
+        ASSERT_EQ(now["INFO.contact"].toString(), values[1]) << round;
+        // One run came first: its backup holds neither change, the other's holds its change.
+        const int first = backups[0].contains(values[1]) ? 1 : 0;
+        EXPECT_FALSE(backups[first].contains(values[0]) || backups[first].contains(values[1]));
+        EXPECT_TRUE(backups[1 - first].contains(values[first])) << round;
     }
-    QStringList backups;
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(runs[i]->waitForFinished(60000)) << "run " << i;
-        const QJsonObject report =
-            QJsonDocument::fromJson(runs[i]->readAllStandardOutput()).object();
-        EXPECT_EQ(report["result"].toString(), QStringLiteral("applied")) << i;
-        QFile backup(directory.filePath(QStringLiteral("backup-%1.xm").arg(i)));
-        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
-        backups << Win1250::toWide(backup.readAll());
-    }
-    const QJsonObject now = reportOf(runProgram(
-        QStringList{QStringLiteral("--check"), QStringLiteral("--info"), QStringLiteral("--json")} +
-        simulator.login()))["settings"]
-                                .toObject();
-    EXPECT_EQ(now["INFO.location"].toString(), QStringLiteral("Rozvodna 7"));
-    EXPECT_EQ(now["INFO.contact"].toString(), QStringLiteral("Dispečink"));
-    // One run came first: its backup holds neither change, the other's holds its change.
-    const int first = backups[0].contains(QStringLiteral("Dispečink")) ? 1 : 0;
-    EXPECT_FALSE(backups[first].contains(QStringLiteral("Rozvodna 7")) ||
-                 backups[first].contains(QStringLiteral("Dispečink")));
-    EXPECT_TRUE(backups[1 - first].contains(first == 0 ? QStringLiteral("Rozvodna 7")
-                                                       : QStringLiteral("Dispečink")));
 }
 
 // The device's other answers to "Set": partly applied, no confirmation at all, and a
