@@ -44,7 +44,7 @@ sed -n 's/.*listening on \(.*\)$/\1/p' "$work/devsim.out" >"$work/targets.txt"
 # seconds processor-seconds of a command and every process it waited for
 measure() {
     /usr/bin/time -o "$work/time" -f "%e %U %S" "$@" >"$work/run.out" 2>"$work/run.err" || true
-    awk '{ printf "%.1f %.2f", $1, $2 + $3 }' "$work/time"
+    awk '{ printf "%.1f %.2f\n", $1, $2 + $3 }' "$work/time"
 }
 
 read -r batch_wall batch_cpu < <(measure "$build_dir/bin/konfidor" --check --targets "$work/targets.txt" \
