@@ -1,6 +1,7 @@
 #include "app/BatchMode.h"
 
 #include "app/CheckMode.h"
+#include "app/CommandLine.h"
 #include "app/FailureCodes.h"
 #include "app/run/BatchTargets.h"
 #include "app/run/CheckRecords.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +26,9 @@
 #include <memory>
 
 namespace {
+
+// A worker's line of arguments for one converter: a few file names and words.
+constexpr qint64 MaxArgumentsBytes = 1024 * 1024;
 
 void print(std::FILE* stream, const QByteArray& bytes) {
     std::fputs(bytes.constData(), stream);
@@ -100,6 +105,14 @@ public:
         startMore();
         if (!finishIfDone())
             QCoreApplication::exec();
+        // Each worker ends when its input does.
+        for (const auto& worker : workers_) {
+            worker->process->disconnect(this);
+            worker->process->closeWriteChannel();
+        }
+        for (const auto& worker : workers_)
+            if (!worker->process->waitForFinished(10000))
+                worker->process->kill();
         if (progress_)
             print(stderr, "\n");
         printSummary();
@@ -107,20 +120,134 @@ public:
     }
 
 private:
-    struct Running {
-        const BatchTarget* target;
+    // A process of the program that runs one converter after another (--batch-worker),
+    // so that the program's start is paid once per worker, not per converter; each run
+    // is a check mode of its own, as a single run's.
+    struct Worker {
         std::unique_ptr<QProcess> process;
-        std::unique_ptr<QTimer> deadline;
+        QTimer deadline;
+        // The converter in hand; none: idle.
+        const BatchTarget* target = nullptr;
+        QString targetFolder;
         bool killed = false;
     };
 
     size_t notRun() const { return waiting_.size(); }
 
     void startMore() {
-        while (!stopping_ && running_.size() < size_t(options_.batchParallel) && !waiting_.empty()) {
+        while (!stopping_ && !waiting_.empty()) {
+            Worker* idle = nullptr;
+            for (const auto& worker : workers_)
+                if (!worker->target)
+                    idle = worker.get();
+            if (!idle && workers_.size() < size_t(options_.batchParallel))
+                idle = spawn();
+            if (!idle)
+                return;
             const size_t index = waiting_.front();
             waiting_.pop_front();
-            start(targets_[index]);
+            give(*idle, targets_[index]);
+        }
+    }
+
+    Worker* spawn() {
+        auto worker = std::make_unique<Worker>();
+        Worker* entry = worker.get();
+        const QString workFolder = folder_.filePath(QStringLiteral("worker-%1").arg(++spawned_));
+        QDir().mkdir(workFolder);
+        worker->process = std::make_unique<QProcess>();
+        QProcess& process = *worker->process;
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--check"), QStringLiteral("--batch-worker")});
+        process.setProcessEnvironment(environment_);
+        process.setWorkingDirectory(workFolder);
+        worker->deadline.setSingleShot(true);
+        QObject::connect(&worker->deadline, &QTimer::timeout, this, [entry] {
+            entry->killed = true;
+            entry->process->kill();
+        });
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, this,
+                         [this, entry] { takeOutput(*entry); });
+        QObject::connect(&process, &QProcess::finished, this, [this, entry] { ended(entry); });
+        // Queued: a start that fails reports within start(), before the worker has a target.
+        QObject::connect(
+            &process, &QProcess::errorOccurred, this,
+            [this, entry](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    ended(entry);
+            },
+            Qt::QueuedConnection);
+        workers_.push_back(std::move(worker));
+        process.start();
+        return entry;
+    }
+
+    void give(Worker& worker, const BatchTarget& target) {
+        worker.target = &target;
+        worker.targetFolder = folder_.filePath(QString::number(target.line));
+        QJsonArray arguments;
+        try {
+            QDir().mkdir(worker.targetFolder);
+            for (const QString& argument : argumentsFor(target, worker.targetFolder))
+                arguments.append(argument);
+        } catch (const Error& e) {
+            done(worker, reportWithout(target, e.message()));
+            return;
+        }
+        worker.process->write(QJsonDocument(arguments).toJson(QJsonDocument::Compact) + '\n');
+        worker.deadline.start(deadlineMs(options_));
+    }
+
+    // A worker prints one line a converter: its report.
+    void takeOutput(Worker& worker) {
+        while (worker.process->canReadLine()) {
+            const QByteArray line = worker.process->readLine();
+            if (!worker.target)
+                continue;
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            done(worker, object.contains(QStringLiteral("result"))
+                             ? object
+                             : reportWithout(*worker.target,
+                                             object.value(QStringLiteral("error")).toString()));
+        }
+    }
+
+    void done(Worker& worker, const QJsonObject& result) {
+        worker.deadline.stop();
+        report(*worker.target, result);
+        worker.target = nullptr;
+        QDir(worker.targetFolder).removeRecursively();
+        // Queued: a worker's output may still be in its signal.
+        QTimer::singleShot(0, this, [this] {
+            startMore();
+            finishIfDone();
+        });
+    }
+
+    void ended(Worker* entry) {
+        if (entry->target) {
+            const BatchTarget& target = *entry->target;
+            const QString text =
+                entry->killed
+                    ? QStringLiteral("Běh pro zařízení %1:%2 nedoběhl do %3 s a byl ukončen.")
+                          .arg(target.address)
+                          .arg(target.port)
+                          .arg(deadlineMs(options_) / 1000)
+                    : QStringLiteral("Běh pro zařízení %1:%2 skončil bez zprávy (stav %3): %4")
+                          .arg(target.address)
+                          .arg(target.port)
+                          .arg(entry->process->exitCode())
+                          .arg(QString::fromUtf8(entry->process->readAllStandardError()).trimmed());
+            done(*entry, reportWithout(target, text));
+        }
+        for (auto it = workers_.begin(); it != workers_.end(); ++it) {
+            if (it->get() == entry) {
+                entry->deadline.stop();
+                entry->process->disconnect(this);
+                entry->process.release()->deleteLater();
+                workers_.erase(it);
+                break;
+            }
         }
     }
 
@@ -157,82 +284,11 @@ private:
         return arguments;
     }
 
-    void start(const BatchTarget& target) {
-        auto running = std::make_unique<Running>();
-        running->target = &target;
-        // Each run works in a folder of its own, which goes with it.
-        const QString workFolder = folder_.filePath(QString::number(target.line));
-        auto process = std::make_unique<QProcess>();
-        QProcess* child = process.get();
-        try {
-            QDir().mkdir(workFolder);
-            process->setArguments(argumentsFor(target, workFolder));
-        } catch (const Error& e) {
-            report(target, reportWithout(target, e.message()));
-            return;
-        }
-        process->setProgram(QCoreApplication::applicationFilePath());
-        process->setProcessEnvironment(environment_);
-        process->setWorkingDirectory(workFolder);
-        process->setStandardInputFile(QProcess::nullDevice());
-        running->deadline = std::make_unique<QTimer>();
-        running->deadline->setSingleShot(true);
-        Running* entry = running.get();
-        QObject::connect(running->deadline.get(), &QTimer::timeout, this, [entry] {
-            entry->killed = true;
-            entry->process->kill();
-        });
-        QObject::connect(child, &QProcess::finished, this,
-                         [this, entry, workFolder] { finished(entry, workFolder); });
-        QObject::connect(child, &QProcess::errorOccurred, this, [this, entry, workFolder](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                finished(entry, workFolder);
-        });
-        running->process = std::move(process);
-        running_.push_back(std::move(running));
-        child->start();
-        entry->deadline->start(deadlineMs(options_));
-    }
-
-    void finished(Running* entry, const QString& workFolder) {
-        const BatchTarget& target = *entry->target;
-        QProcess& process = *entry->process;
-        const QByteArray output = process.readAllStandardOutput();
-        const QJsonDocument document = QJsonDocument::fromJson(output.trimmed());
-        QJsonObject result;
-        if (entry->killed)
-            result = reportWithout(target, QStringLiteral("Běh pro zařízení %1:%2 nedoběhl do %3 s a byl "
-                                                          "ukončen.")
-                                               .arg(target.address)
-                                               .arg(target.port)
-                                               .arg(deadlineMs(options_) / 1000));
-        else if (document.isObject())
-            result = document.object();
-        else
-            result = reportWithout(
-                target, QStringLiteral("Běh pro zařízení %1:%2 skončil bez zprávy (stav %3): %4")
-                            .arg(target.address)
-                            .arg(target.port)
-                            .arg(process.exitCode())
-                            .arg(QString::fromUtf8(process.readAllStandardError()).trimmed()));
-        report(target, result);
-        QDir(workFolder).removeRecursively();
-        // Freed later: the process is still in its own signal.
-        for (auto it = running_.begin(); it != running_.end(); ++it) {
-            if (it->get() == entry) {
-                it->get()->deadline->stop();
-                it->get()->process->disconnect(this);
-                it->get()->process.release()->deleteLater();
-                running_.erase(it);
-                break;
-            }
-        }
-        startMore();
-        finishIfDone();
-    }
-
     bool finishIfDone() {
-        if (!running_.empty() || (!stopping_ && !waiting_.empty()))
+        for (const auto& worker : workers_)
+            if (worker->target)
+                return false;
+        if (!stopping_ && !waiting_.empty())
             return false;
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return true;
@@ -302,7 +358,8 @@ private:
     QTemporaryDir folder_;
     QProcessEnvironment environment_;
     std::deque<size_t> waiting_;
-    std::vector<std::unique_ptr<Running>> running_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    int spawned_ = 0;
     bool stopping_ = false;
     int done_ = 0;
     int failed_ = 0;
@@ -318,4 +375,30 @@ int BatchMode::run(const StartOptions& options) {
     for (const BatchTarget& target : targets)
         requireTrimmedValues(target.settings, target.settingsFile);
     return BatchRun(options, std::move(targets)).run();
+}
+
+int BatchMode::work(const StartOptions& worker) {
+    // Taken out of the environment by the first reading of the command line.
+    const QString password = worker.password;
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return Usage;
+    for (;;) {
+        const QByteArray line = input.readLine(MaxArgumentsBytes);
+        if (line.isEmpty())
+            return 0;
+        QStringList arguments{QCoreApplication::applicationFilePath()};
+        for (const QJsonValue& argument : QJsonDocument::fromJson(line).array())
+            arguments << argument.toString();
+        try {
+            StartOptions options = CommandLine::parse(arguments);
+            options.password = password;
+            CheckMode(options).run();
+        } catch (const Error& e) {
+            print(stdout, QJsonDocument(QJsonObject{{QStringLiteral("error"), e.message()}})
+                                  .toJson(QJsonDocument::Compact) +
+                              '\n');
+        }
+        std::fflush(stdout);
+    }
 }

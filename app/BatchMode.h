@@ -18,4 +18,9 @@ constexpr int SomeFailed = 2;
 
 int run(const StartOptions& options);
 
+// --check --batch-worker: the batch's worker. Reads one JSON array of a check mode's
+// arguments a line from standard input and runs each (the password its own
+// environment gave it), printing each run's report as its line, until the input ends.
+int work(const StartOptions& worker);
+
 } // namespace BatchMode

@@ -165,6 +165,10 @@ const KnownOption Options[] = {
      "(ADDRESS[:PORT] [serial=S] [type=T] [settings=FILE] [backup=FILE], or a JSON object), "
      "each as a run of its own; one line a converter as it finishes, then a summary.",
      Batch},
+    {"batch-worker", nullptr,
+     "With --check: run the check modes that standard input names, one JSON array of "
+     "arguments a line, each report a line (the worker of --targets).",
+     Check},
     {"parallel", "number",
      "With --targets: how many converters at a time (1 to {maxBatch}, default {batch}).", Batch},
     {"support-file", "file",
@@ -432,7 +436,9 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
     // Without a screen nobody sees the pre-filled address: a run never connects to it.
-    if (!parsed.isSet("address") && parsed.value("offline").isEmpty() && !parsed.isSet("targets"))
+    options.batchWorker = parsed.isSet("batch-worker");
+    if (!parsed.isSet("address") && parsed.value("offline").isEmpty() && !parsed.isSet("targets") &&
+        !options.batchWorker)
         throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
 }
 

@@ -41,6 +41,8 @@ int lint(const StartOptions& options) {
 }
 
 int check(const StartOptions& options) {
+    if (options.batchWorker)
+        return BatchMode::work(options);
     return CheckMode(options).run();
 }
 

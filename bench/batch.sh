@@ -3,7 +3,8 @@
 # addresses 127.0.1.1 and up (one konfidor-devsim process for all of them), every one
 # given a new INFO.location with the new login and its read-back, first by
 #   konfidor --check --targets FILE --parallel PARALLEL
-# and then (when ansible-playbook is installed and PEER is not "none") by the
+# (with PARALLEL workers that each run converter after converter) and then (when
+# ansible-playbook is installed and PEER is not "none") by the
 # collection's konfidor_config at 4 forks, the same change with another value.
 # Prints each one's wall time and the processor seconds of its whole process tree per
 # converter, and their ratio (goal: the batch <= 0.1 of the module).
@@ -41,19 +42,20 @@ done
 sed -n 's/.*listening on \(.*\)$/\1/p' "$work/devsim.out" >"$work/targets.txt"
 [ "$(wc -l <"$work/targets.txt")" -eq "$devices" ] || { echo "batch.sh: the simulators did not start"; exit 1; }
 
-# seconds processor-seconds of a command and every process it waited for
+# seconds, processor seconds of a command and every process it waited for, and the
+# largest resident size of one of them (MiB)
 measure() {
-    /usr/bin/time -o "$work/time" -f "%e %U %S" "$@" >"$work/run.out" 2>"$work/run.err" || true
-    awk '{ printf "%.1f %.2f\n", $1, $2 + $3 }' "$work/time"
+    /usr/bin/time -o "$work/time" -f "%e %U %S %M" "$@" >"$work/run.out" 2>"$work/run.err" || true
+    awk '{ printf "%.1f %.2f %.0f\n", $1, $2 + $3, $4 / 1024 }' "$work/time"
 }
 
-read -r batch_wall batch_cpu < <(measure "$build_dir/bin/konfidor" --check --targets "$work/targets.txt" \
+read -r batch_wall batch_cpu batch_mib < <(measure "$build_dir/bin/konfidor" --check --targets "$work/targets.txt" \
     --json --parallel "$parallel" --sheets "$root/examples" --history off --answer yes \
     --set "INFO.location=Batch")
 applied=$(grep -c '"result":"applied"' "$work/run.out" || true)
 echo "batch.sh: $devices converters, --parallel $parallel: $batch_wall s, $batch_cpu processor s," \
     "$(awk -v c="$batch_cpu" -v d="$devices" 'BEGIN { printf "%.3f", c / d }') per converter;" \
-    "$applied applied"
+    "$applied applied; largest process $batch_mib MiB"
 [ "$applied" -eq "$devices" ] || { tail -3 "$work/run.out"; exit 1; }
 
 command -v ansible-playbook >/dev/null && [ "$peer" != none ] || exit 0
@@ -77,12 +79,12 @@ cat >"$work/playbook.yml" <<YAML
         konfidor: $build_dir/bin/konfidor
         history: false
 YAML
-read -r peer_wall peer_cpu < <(cd "$root/contrib/ansible" &&
+read -r peer_wall peer_cpu peer_mib < <(cd "$root/contrib/ansible" &&
     ANSIBLE_COLLECTIONS_PATH=$root/contrib/ansible ANSIBLE_LOCALHOST_WARNING=false \
         measure ansible-playbook -i "$work/inventory.yml" -f 4 "$work/playbook.yml")
 changed=$(sed -n 's/.*changed=\([0-9]*\).*/\1/p' "$work/run.out" | awk '{ s += $1 } END { print s + 0 }')
 echo "batch.sh: konfidor_config, 4 forks: $peer_wall s, $peer_cpu processor s," \
     "$(awk -v c="$peer_cpu" -v d="$devices" 'BEGIN { printf "%.3f", c / d }') per converter;" \
-    "$changed changed"
+    "$changed changed; largest process $peer_mib MiB"
 echo "batch.sh: processor time per converter, batch to module: $(awk -v a="$batch_cpu" -v b="$peer_cpu" \
     'BEGIN { r = a / b; printf "%.3f goal <= 0.1 %s", r, (r <= 0.1 ? "PASS" : "MISS") }')"

@@ -75,6 +75,8 @@ struct StartOptions {
     static constexpr int MaxBatchParallel = 64;
     QString targetsFile;
     int batchParallel = DefaultBatchParallel;
+    // --check --batch-worker: the batch's worker, which runs what its input names.
+    bool batchWorker = false;
     // With check: a device no sheet matches fails the run, settings given or not.
     bool requireSheet = false;
     // The text --help prints.

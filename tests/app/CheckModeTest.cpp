@@ -1214,19 +1214,22 @@ TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
           std::pair{QStringList{"--apply-answer", "none"}, "not-confirmed"},
           std::pair{QStringList{"--fault", "forgets-apply", "--reset-delay", "100"}, "not-applied"}}) {
         Simulator simulator(device);
+        // Only a new login can read the settings back.
+        const bool readBack = QLatin1String(result) == QLatin1String("not-applied");
         const Outcome outcome =
             runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
                                    QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
                                    QStringLiteral("--set"), QStringLiteral("COM1.bits=7"),
                                    QStringLiteral("--set"), QStringLiteral("INFO.contact=Dispečink"),
-                                   QStringLiteral("--answer"), QStringLiteral("yes")} +
+                                   QStringLiteral("--answer"),
+                                   readBack ? QStringLiteral("yes") : QStringLiteral("no")} +
                        simulator.login());
         EXPECT_EQ(outcome.status, 2) << result;
         const QJsonObject report = reportOf(outcome);
         EXPECT_EQ(report["result"].toString(), QLatin1String(result));
         EXPECT_EQ(report["code"].toString(), QLatin1String(result));
         EXPECT_EQ(report["message"], report["messages"].toArray().last()) << result;
-        if (QLatin1String(result) == QLatin1String("not-applied")) {
+        if (readBack) {
             EXPECT_TRUE(report["message"].toString().endsWith(
                 QStringLiteral("COM1.bits, INFO.contact.")))
                 << report["message"].toString().toStdString();
