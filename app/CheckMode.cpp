@@ -15,6 +15,7 @@
 #include "link/LinkTimings.h"
 #include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
+#include "platform/QuotedText.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
 #include "platform/components/EventDispatch.h"
@@ -24,6 +25,7 @@
 #include "platform/widgets/Form.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
+#include "sheets/SendableText.h"
 #include "sheets/SetSetting.h"
 #include "sheets/SettingChanges.h"
 
@@ -71,6 +73,7 @@ CheckMode::CheckMode(const StartOptions& options)
         if (answer_ && answerText_.isEmpty())
             answerText_ = record.text;
         report_.messages.append(record.text);
+        toldInDialogs_.append(record.text);
         print(CheckRecords::dialogRecord(record));
     });
 }
@@ -142,8 +145,11 @@ int CheckMode::run() {
         log_ = nullptr;
     });
     program.log.addListener([this](const DiagnosticLog::Record& record) {
-        if (CheckRecords::isFailure(record))
+        if (CheckRecords::isFailure(record)) {
             failed_ = true;
+            if (firstLogFailure_.isEmpty())
+                firstLogFailure_ = CheckRecords::logRecord(record).section(u' ', 2);
+        }
         print(CheckRecords::logRecord(record));
     });
     // A stored configuration was asked at no address.
@@ -175,6 +181,7 @@ int CheckMode::run() {
     if (options_.info)
         return printInfo(session);
     session.setApplyAnswerObserver([this](ApplyOutcome outcome) { answer_ = outcome; });
+    session.setSaveObserver([this](const QString&) { saved_ = true; });
     settle();
     if (!options_.compareFile.isEmpty())
         return compareConfiguration(session);
@@ -192,7 +199,8 @@ int CheckMode::run() {
         (options_.settings.isEmpty() || options_.requireSheet)) {
         const ConfigurationIdentity& device = session.sheets().device();
         const QString text = QStringLiteral("Pro zařízení %1 verze %2 nebyl nalezen žádný list.")
-                                 .arg(device.type, device.version);
+                                 .arg(QuotedText::shown(device.type),
+                                      QuotedText::shown(device.version));
         report_.messages.append(text);
         report_.noteFailure(FailureCode::NoSheet, text);
         return finish(NoSheet);
@@ -264,9 +272,27 @@ void CheckMode::sendRequestedSettings(DeviceSession& session) {
         return;
     DeviceSession& main = session;
     bool differs = false;
-    EntryGuard::guardEntry(
-        [&] { differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty(); });
-    if (!differs || !main.link().connected())
+    bool goes = false;
+    EntryGuard::guardEntry([&] {
+        differs = !main.sheets().changesToSend(main.receivedConfiguration()).empty();
+        // Offline, "Set" saves (--save, or the default file); a run whose device has gone
+        // saves nothing in its place.
+        const bool connected = main.link().connected();
+        if (!differs || (!connected && options_.offlineFile.isEmpty()))
+            return;
+        // The check "Set" makes before it sends, told as a refused setting. A save
+        // offline is UTF-8 and holds any character.
+        if (connected) {
+            try {
+                main.sheets().deviceDocument(main.receivedConfiguration());
+            } catch (const Error& e) {
+                report_.noteFailure(FailureCode::SettingRefused, e.message());
+                throw;
+            }
+        }
+        goes = true;
+    });
+    if (!goes)
         return;
     EntryGuard::guardEntry([&main] { main.mainScript().Run(QByteArrayLiteral("Set;")); });
     settle();
@@ -389,10 +415,12 @@ QString CheckMode::identityMismatch(const IXMLNode& configuration) const {
     const auto described = [](const QString& type, const QString& serial, bool whole) {
         QStringList parts;
         if (whole || !type.isEmpty())
-            parts << QStringLiteral("typ %1").arg(type.isEmpty() ? QStringLiteral("(žádný)") : type);
+            parts << QStringLiteral("typ %1").arg(type.isEmpty() ? QStringLiteral("(žádný)")
+                                                                 : QuotedText::shown(type));
         if (whole || !serial.isEmpty())
             parts << QStringLiteral("výrobní číslo %1")
-                         .arg(serial.isEmpty() ? QStringLiteral("(žádné)") : serial);
+                         .arg(serial.isEmpty() ? QStringLiteral("(žádné)")
+                                               : QuotedText::shown(serial));
         return parts.join(QStringLiteral(", "));
     };
     return QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
@@ -424,25 +452,7 @@ int CheckMode::finish(int status) {
     const QString historyFailure = session_ ? session_->historyFailure() : QString();
     if (!historyFailure.isEmpty() && status == Passed)
         status = Failed;
-    if (!automation())
-        return status;
-    using Result = CheckReport::Result;
-    if (answer_) {
-        report_.result = CheckReport::resultOf(*answer_);
-        report_.exit = report_.result == Result::Applied ? Passed : Failed;
-        if (notApplied_) {
-            report_.result = Result::NotApplied;
-            report_.exit = Failed;
-        }
-    } else if (status == NoConfiguration || status == NoSheet || errorShown_) {
-        report_.result = Result::Failed;
-        report_.exit = status == Passed ? Failed : status;
-    } else {
-        report_.result = options_.diffOnly ? Result::DryRun : Result::Unchanged;
-        report_.exit = Passed;
-    }
-    if ((supportFileFailed_ || !historyFailure.isEmpty()) && report_.exit == Passed)
-        report_.exit = Failed;
+    const int exit = automation() ? automationStatus(status, historyFailure) : status;
     // The failures no earlier step named: how the device answered "Set", an error box,
     // the support file, the history, in that order.
     if (answer_ && *answer_ != ApplyOutcome::Applied)
@@ -455,14 +465,55 @@ int CheckMode::finish(int status) {
         report_.noteFailure(FailureCode::FileNotWritten, supportFileError_);
     if (!historyFailure.isEmpty())
         report_.noteFailure(FailureCode::FileNotWritten, historyFailure);
-    if (report_.exit == Passed)
+    if (exit == Passed)
         report_.code.reset();
+    tellWhyFailed(exit);
     const SecretSettings& secrets = session_ ? session_->secrets() : SecretSettings::listed();
     if (options_.json)
         std::fputs((options_.info ? report_.infoJson(infoSettings_, secrets)
                                   : report_.toJson(secrets))
                        .constData(),
                    stdout);
+    return exit;
+}
+
+// Every run that fails says why, however it was asked: in its records (unless a
+// dialog or a log record said it already) and on standard error. The reason is the
+// one the report names, else the first failure the log reported.
+void CheckMode::tellWhyFailed(int exit) {
+    if (exit == Passed)
+        return;
+    QString reason = report_.code ? report_.message : firstLogFailure_;
+    if (reason.isEmpty())
+        reason = QStringLiteral("Kontrola skončila se stavem %1.").arg(exit);
+    if (!toldInDialogs_.contains(reason) && reason != firstLogFailure_)
+        print(QStringLiteral("error: ") + CheckRecords::escaped(reason));
+    // The support file's failure went to standard error when it happened.
+    if (!(supportFileFailed_ && reason == supportFileError_))
+        std::fprintf(stderr, "konfidor: %s\n", reason.toLocal8Bit().constData());
+}
+
+int CheckMode::automationStatus(int status, const QString& historyFailure) {
+    using Result = CheckReport::Result;
+    if (answer_) {
+        report_.result = CheckReport::resultOf(*answer_);
+        report_.exit = report_.result == Result::Applied ? Passed : Failed;
+        if (notApplied_) {
+            report_.result = Result::NotApplied;
+            report_.exit = Failed;
+        }
+    } else if (status == NoConfiguration || status == NoSheet || errorShown_) {
+        report_.result = Result::Failed;
+        report_.exit = status == Passed ? Failed : status;
+    } else if (saved_) {
+        report_.result = Result::Saved;
+        report_.exit = Passed;
+    } else {
+        report_.result = options_.diffOnly ? Result::DryRun : Result::Unchanged;
+        report_.exit = Passed;
+    }
+    if ((supportFileFailed_ || !historyFailure.isEmpty()) && report_.exit == Passed)
+        report_.exit = Failed;
     return report_.exit;
 }
 
@@ -509,8 +560,10 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         const QString text =
             QStringLiteral("Soubor %1 patří k zařízení %2 verze %3, připojené zařízení je %4 verze "
                            "%5. Nic nebylo odesláno.")
-                .arg(options_.restoreFile, Win1250::toWide(type), Win1250::toWide(version),
-                     device.type, device.version);
+                .arg(QuotedText::shown(options_.restoreFile),
+                     QuotedText::shown(Win1250::toWide(type)),
+                     QuotedText::shown(Win1250::toWide(version)), QuotedText::shown(device.type),
+                     QuotedText::shown(device.version));
         OperatorDialogs::current().showError(text);
         report_.noteFailure(FailureCode::FileUnusable, text);
         main.Disconnect();
@@ -521,12 +574,13 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     const QString deviceSerial = IdentityOf(main.receivedConfiguration()).serial;
     if (storedDevice.serial != deviceSerial) {
         const auto serial = [](const QString& text) {
-            return text.isEmpty() ? QStringLiteral("(žádné)") : text;
+            return text.isEmpty() ? QStringLiteral("(žádné)") : QuotedText::shown(text);
         };
         const QString text =
             QStringLiteral("Soubor %1 je konfigurace zařízení s výrobním číslem %2, připojené "
                            "zařízení má výrobní číslo %3. Nic nebylo odesláno.")
-                .arg(options_.restoreFile, serial(storedDevice.serial), serial(deviceSerial));
+                .arg(QuotedText::shown(options_.restoreFile), serial(storedDevice.serial),
+                     serial(deviceSerial));
         OperatorDialogs::current().showError(text);
         report_.noteFailure(FailureCode::WrongDevice, text);
         main.Disconnect();
@@ -536,7 +590,9 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
     // What goes out differently, for the records and the report alike.
     report_.changes = CompareSettings(main.receivedConfiguration(), stored.documentElement());
     try {
-        RequireSendableValues(report_.changes, main.secrets());
+        RequireNoMasks(report_.changes);
+        RequireSendableDocument(stored.documentElement(), main.receivedConfiguration(),
+                                main.secrets());
         RequireValuesKeptAsSent(stored.documentElement(), {});
     } catch (const Error& e) {
         OperatorDialogs::current().showError(e.message());

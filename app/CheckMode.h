@@ -57,10 +57,15 @@ private:
     // --set and --settings: gives each setting its value; false when one failed (the
     // error box has told why and nothing was sent).
     bool setRequestedSettings(DeviceSession& session);
-    // Runs "Set" when any setting differs from the device's configuration.
+    // Runs "Set" when any setting differs from the device's configuration: it sends, or
+    // with a stored configuration (--offline) saves.
     void sendRequestedSettings(DeviceSession& session);
-    // The exit status, with the JSON report printed when one was asked for.
+    // The exit status, with the JSON report printed when one was asked for; a failed
+    // run's reason told.
     int finish(int status);
+    // --set, --settings and --json: the result and status by how the device answered.
+    int automationStatus(int status, const QString& historyFailure);
+    void tellWhyFailed(int exit);
     int printInfo(DeviceSession& session);
     // Takes the configuration that came first before a sheet is built: whether it names
     // a device type at all, is the device the command line expects (--expect-type,
@@ -99,6 +104,9 @@ private:
     // An error box was shown; the first one's text.
     bool errorShown_ = false;
     QString firstError_;
+    // Every dialog's text, and the first failure the log reported.
+    QStringList toldInDialogs_;
+    QString firstLogFailure_;
     // The text of the last dialog, whatever its kind.
     QString lastDialog_;
     // Why the first configuration was refused before a sheet was built (another device,
@@ -121,6 +129,8 @@ private:
     // The device confirmed, and its new configuration lacks settings sent.
     bool notApplied_ = false;
     ConverterLock lock_;
+    // "Set" saved the configuration, for want of a connection.
+    bool saved_ = false;
     QString answerText_;
     CheckReport report_;
     // Records leave in one write per turn of the message loop, not one per record: a

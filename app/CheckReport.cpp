@@ -1,5 +1,6 @@
 #include "app/CheckReport.h"
 
+#include "platform/xml/IdentityParts.h"
 #include "platform/xml/SecretSettings.h"
 
 #include <QJsonArray>
@@ -28,6 +29,8 @@ QString CheckReport::resultName(Result result) {
         return QStringLiteral("unchanged");
     case Result::Applied:
         return QStringLiteral("applied");
+    case Result::Saved:
+        return QStringLiteral("saved");
     case Result::PartiallyApplied:
         return QStringLiteral("partially-applied");
     case Result::NotConfirmed:
@@ -52,14 +55,14 @@ void CheckReport::noteFailure(FailureCode failure, const QString& text) {
 namespace {
 
 // What both reports share: who the device is, the dialogs, how the run ended.
-QJsonObject commonPart(const CheckReport& report) {
-    const QJsonObject device{
+QJsonObject commonPart(const CheckReport& report, const SecretSettings& secrets) {
+    QJsonObject device{
         {QStringLiteral("address"), optionalText(report.address)},
-        {QStringLiteral("port"), report.port ? QJsonValue(*report.port) : QJsonValue()},
-        {QStringLiteral("type"), textOrNull(report.device.type)},
-        {QStringLiteral("version"), textOrNull(report.device.version)},
-        {QStringLiteral("serial"), textOrNull(report.device.serial)},
-        {QStringLiteral("name"), textOrNull(report.device.name)}};
+        {QStringLiteral("port"), report.port ? QJsonValue(*report.port) : QJsonValue()}};
+    // Each part under its attribute's name, masked as the setting it is.
+    const ConfigurationIdentity shown = MaskedIdentity(report.device, secrets);
+    for (const IdentityPart& part : IdentityParts)
+        device.insert(QLatin1String(part.attribute), textOrNull(shown.*part.part));
     return QJsonObject{
         {QStringLiteral("device"), device},
         {QStringLiteral("messages"), QJsonArray::fromStringList(report.messages)},
@@ -78,7 +81,7 @@ QByteArray CheckReport::toJson(const SecretSettings& secrets) const {
             {QStringLiteral("setting"), change.setting},
             {QStringLiteral("before"), optionalText(secrets.shown(change.setting, change.before))},
             {QStringLiteral("after"), optionalText(secrets.shown(change.setting, change.after))}});
-    QJsonObject report = commonPart(*this);
+    QJsonObject report = commonPart(*this, secrets);
     report.insert(QStringLiteral("changes"), changeList);
     report.insert(QStringLiteral("sheet"),
                   sheet ? QJsonValue(QJsonObject{{QStringLiteral("file"), sheet->file},
@@ -94,7 +97,7 @@ QByteArray CheckReport::infoJson(const std::vector<SettingChange>& settings,
     QJsonObject values;
     for (const SettingChange& setting : settings)
         values.insert(setting.setting, optionalText(secrets.shown(setting.setting, setting.after)));
-    QJsonObject report = commonPart(*this);
+    QJsonObject report = commonPart(*this, secrets);
     report.insert(QStringLiteral("settings"), values);
     return line(report);
 }

@@ -20,7 +20,8 @@ class SecretSettings;
 // passed. Never holds the password, nor the value of a setting that holds a
 // secret.
 struct CheckReport {
-    enum class Result { Unchanged, Applied, PartiallyApplied, NotConfirmed, NotApplied, DryRun, Failed };
+    // Saved: "Set" saved the configuration (--offline), nothing was sent.
+    enum class Result { Unchanged, Applied, Saved, PartiallyApplied, NotConfirmed, NotApplied, DryRun, Failed };
     // The result of a run whose "Set" the device answered so.
     static Result resultOf(ApplyOutcome outcome);
 

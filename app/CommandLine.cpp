@@ -10,12 +10,14 @@
 #include "link/DeviceScan.h"
 #include "platform/Error.h"
 #include "platform/files/BoundedFile.h"
+#include "platform/files/NamedFile.h"
 #include "sheets/SetSetting.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,9 +52,24 @@ struct Selects {
     int usageStatus;
 };
 
+// An option's value: the name the help gives it, and whether it names a file or a
+// folder, which NamedFile's rule then judges before the run starts.
+struct OptionValue {
+    constexpr OptionValue(const char* name) : name(name) {}
+    constexpr OptionValue(const char* name, NamedFile::Kind path, const char* word = nullptr)
+        : name(name), path(path), word(word) {}
+    const char* name; // none: a switch
+    std::optional<NamedFile::Kind> path;
+    const char* word = nullptr; // a value that names no path, as "off"
+};
+constexpr OptionValue FileValue{"file", NamedFile::Kind::File};
+constexpr OptionValue SheetFileValue{"sheet", NamedFile::Kind::File};
+constexpr OptionValue FolderValue{"dir", NamedFile::Kind::Folder};
+constexpr OptionValue FolderOrOffValue{"dir|off", NamedFile::Kind::Folder, "off"};
+
 struct KnownOption {
     const char* name;
-    const char* valueName; // none: a switch
+    OptionValue value;
     const char* help;
     unsigned modes;
     std::optional<Selects> selects = std::nullopt;
@@ -73,7 +90,7 @@ QString helpOf(const KnownOption& known) {
 // Every option of the program, its value, its help text (and so the manual page) and
 // the modes it belongs to; the option that selects a mode is that mode's row. The one
 // list: parsing, --help, the refusals and their exit statuses come from it.
-const KnownOption Options[] = {
+constexpr KnownOption Options[] = {
     {"debug", nullptr, "Show the diagnostics window whenever the main window is shown.",
      Window | Check},
     {"address", "host", "Pre-fill the device address.", Connecting},
@@ -81,13 +98,13 @@ const KnownOption Options[] = {
      "Pre-fill the device password (every local user can read it in the process list: prefer "
      "--password-file or KONFIDOR_PASSWORD).",
      Connecting | Batch},
-    {"password-file", "file",
+    {"password-file", FileValue,
      "The device password: the first line of this file, which only its owner may read. The "
      "environment variable KONFIDOR_PASSWORD gives it too.",
      Connecting | Scan | Batch},
     {"port", "port", "TCP port of the device (default {port}).", Connecting | Scan | Batch},
-    {"sheets", "dir", "Look for sheet files in this directory only.", Connecting | Batch},
-    {"offline", "file", "Load this stored device configuration and build its sheet.", Connecting},
+    {"sheets", FolderValue, "Look for sheet files in this directory only.", Connecting | Batch},
+    {"offline", FileValue, "Load this stored device configuration and build its sheet.", Connecting},
     {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check | Batch,
      Selects{Mode::Check, CheckMode::NoConfiguration}},
     {"run", "text", "With --check: run this script text (repeatable).", Check},
@@ -96,19 +113,19 @@ const KnownOption Options[] = {
      Check | Batch},
     {"stay", "seconds", "With --check: keep a live connection open this long after the steps.",
      Check},
-    {"log-file", "file", "Append every log entry and communication line to this file.", Connecting},
-    {"save", "file", "Where \"Set\" without a connection saves the configuration.", Connecting},
-    {"history", "dir|off",
+    {"log-file", FileValue, "Append every log entry and communication line to this file.", Connecting},
+    {"save", FileValue, "Where \"Set\" without a connection saves the configuration.", Connecting},
+    {"history", FolderOrOffValue,
      "Keep the configurations received and sent in this directory; off: keep none.",
      Connecting | Batch},
-    {"compare", "file",
+    {"compare", FileValue,
      "With --check: print how the device's configuration differs from this stored one, and exit.",
      Check},
     {"diff", nullptr, "With --check: every \"Set\" prints its changes and neither sends nor saves.",
      Check | Batch},
-    {"restore", "file", "With --check and a device: send this stored configuration back to it.",
+    {"restore", FileValue, "With --check and a device: send this stored configuration back to it.",
      Check},
-    {"record", "file",
+    {"record", FileValue,
      "Record every byte of the device connections in this file (JSON lines), the password masked.",
      Connecting},
     {"set", "NODE.attribute=VALUE",
@@ -116,7 +133,7 @@ const KnownOption Options[] = {
      "the configuration when no sheet matches (repeatable); \"Set\" runs when any setting "
      "differs from the device's.",
      Check | Batch},
-    {"settings", "file",
+    {"settings", FileValue,
      "With --check: the settings of a file of NODE.attribute=VALUE lines (UTF-8, # comments), as "
      "many --set before those given.",
      Check | Batch},
@@ -147,7 +164,7 @@ const KnownOption Options[] = {
      "With --check: the serial number the device must report (DEVICE serial); another device "
      "is sent nothing and the run fails (status 2).",
      Check},
-    {"backup", "file",
+    {"backup", FileValue,
      "With --check and a device: write the configuration the device sent first to this file "
      "(private) before anything is sent; a run that cannot write it sends nothing (status 2). "
      "An existing file is never replaced: one that holds another configuration is such a "
@@ -160,7 +177,7 @@ const KnownOption Options[] = {
      "With --check: a device no sheet matches fails the run (status 1), also when settings "
      "are given.",
      Check | Batch},
-    {"targets", "file",
+    {"targets", FileValue,
      "With --check: apply the settings to every converter of this file, one a line "
      "(ADDRESS[:PORT] [serial=S] [type=T] [settings=FILE] [backup=FILE], or a JSON object), "
      "each as a run of its own; one line a converter as it finishes, then a summary.",
@@ -171,7 +188,7 @@ const KnownOption Options[] = {
      Check},
     {"parallel", "number",
      "With --targets: how many converters at a time (1 to {maxBatch}, default {batch}).", Batch},
-    {"support-file", "file",
+    {"support-file", FileValue,
      "With --check: at the end write one file for support (version, platform, both logs, the "
      "configuration received, the documents sent, the sheet, the changes; no password).",
      Check},
@@ -182,11 +199,11 @@ const KnownOption Options[] = {
      "error|warning|note: TEXT and exit (0 none or notes only, 1 warnings, 2 errors, 3 a command "
      "line it cannot use).",
      Lint, Selects{Mode::Lint, LintMode::Usage}},
-    {"device", "file",
+    {"device", FileValue,
      "With --lint: check the bindings against this device configuration (repeatable). With "
      "--preview: build the sheet against it.",
      Lint | Preview},
-    {"preview", "sheet",
+    {"preview", SheetFileValue,
      "Build this sheet file as the offline mode does and again on every save of it or of "
      "--device, with the linter's findings beside it; \"Set\" shows what it would send and "
      "sends nothing. Never connects to a device.",
@@ -197,6 +214,21 @@ const KnownOption Options[] = {
      "effect that the builder passes over.",
      Lint},
 };
+
+// A value that names a file or a folder says so (FileValue, FolderValue), so that
+// NamedFile's rule judges it before the run and the tests that walk these options
+// find it.
+constexpr bool everyPathIsMarked() {
+    for (const KnownOption& known : Options) {
+        if (!known.value.name || known.value.path)
+            continue;
+        const std::string_view name = known.value.name;
+        if (name.find("file") != name.npos || name.find("dir") != name.npos || name == "sheet")
+            return false;
+    }
+    return true;
+}
+static_assert(everyPathIsMarked(), "an option that names a file or folder needs FileValue or FolderValue");
 
 // The options that select a mode of their own, in the order of the modes.
 std::vector<const KnownOption*> modeOptions() {
@@ -237,7 +269,7 @@ std::optional<Selects> askedMode(const QStringList& arguments) {
         const QString option = dashed(*row);
         for (const QString& argument : arguments) {
             if (argument == option ||
-                (row->valueName && argument.startsWith(option + u'=')))
+                (row->value.name && argument.startsWith(option + u'=')))
                 return row->selects;
         }
     }
@@ -315,8 +347,8 @@ struct Parser {
                            "(or \"-/debug\") works like --debug."));
         for (const KnownOption& known : Options) {
             QCommandLineOption option(QString::fromLatin1(known.name), helpOf(known));
-            if (known.valueName)
-                option.setValueName(QString::fromLatin1(known.valueName));
+            if (known.value.name)
+                option.setValueName(QString::fromLatin1(known.value.name));
             parser.addOption(option);
         }
         parser.addPositionalArgument(QStringLiteral("sheets"),
@@ -369,6 +401,24 @@ void refuseEmptyKindOfRun(const Parser& parsed) {
     for (const char* name : {"scan", "preview", "offline", "compare", "restore"}) {
         if (parsed.isSet(name) && parsed.value(name).trimmed().isEmpty())
             throw Error(QStringLiteral("--%1 needs a value").arg(QLatin1String(name)));
+    }
+}
+
+// What stands at a name an option gives must be what the option needs: a planted
+// link, a FIFO or a device is refused before anything is opened, whatever reads or
+// writes the file later (and refuses it again).
+void refuseUnfitPaths(const Parser& parsed) {
+    for (const KnownOption& known : Options) {
+        if (!known.value.path)
+            continue;
+        for (const QString& value : parsed.values(known.name)) {
+            if (value.isEmpty() || (known.value.word && value == QLatin1String(known.value.word)))
+                continue;
+            if (const QString refused = NamedFile::refusal(value, *known.value.path);
+                !refused.isEmpty())
+                throw Error(QStringLiteral("--%1 %2: %3")
+                                .arg(QLatin1String(known.name), value, refused));
+        }
     }
 }
 
@@ -435,8 +485,8 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
         throw Error(QStringLiteral("--backup needs a file name and a device (--address)"));
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
-    // Without a screen nobody sees the pre-filled address: a run never connects to it.
     options.batchWorker = parsed.isSet("batch-worker");
+    // Without a screen nobody sees the pre-filled address: a run never connects to it.
     if (!parsed.isSet("address") && parsed.value("offline").isEmpty() && !parsed.isSet("targets") &&
         !options.batchWorker)
         throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
@@ -557,6 +607,7 @@ StartOptions parseArguments(const QStringList& arguments) {
                         .arg(options.ignoredOptions.join(QStringLiteral(", "))));
     refuseOutOfMode(parsed, mode);
     refuseEmptyKindOfRun(parsed);
+    refuseUnfitPaths(parsed);
 
     options.debugSwitch = options.debugSwitch || parsed.isSet("debug");
     if (parsed.isSet("address")) {
@@ -620,6 +671,27 @@ StartOptions parse(const QStringList& arguments) {
         const std::optional<Selects> asked = askedMode(arguments);
         throw UsageError(e.message(), asked ? asked->usageStatus : WindowedUsage);
     }
+}
+
+std::vector<PathOption> pathOptions() {
+    std::vector<PathOption> paths;
+    for (const KnownOption& known : Options) {
+        if (!known.value.path)
+            continue;
+        PathOption path{QLatin1String(known.name), *known.value.path, Mode::Windowed, {}, false};
+        if (!(known.modes & Window)) {
+            for (const KnownOption* row : modeOptions()) {
+                if (known.modes & bitOf(row->selects->mode)) {
+                    path.mode = row->selects->mode;
+                    path.modeOption = dashed(*row);
+                    path.modeOptionTakesValue = row->value.name != nullptr;
+                    break;
+                }
+            }
+        }
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 int usageStatus(StartOptions::Mode mode) {

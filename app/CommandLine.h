@@ -2,9 +2,11 @@
 
 #include "app/run/StartOptions.h"
 #include "platform/Error.h"
+#include "platform/files/NamedFile.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace CommandLine {
 
@@ -35,6 +37,18 @@ private:
 // an option; so are Qt's own options, which it would read as bundled letters. Raises
 // UsageError for a missing or invalid option value.
 StartOptions parse(const QStringList& arguments);
+
+// An option whose value names a file or a folder, as the table of options marks it,
+// and a mode that takes it: its option (none for the windowed program) and whether
+// that option takes a value. For the tests that walk every such option.
+struct PathOption {
+    QString name; // without the dashes
+    NamedFile::Kind kind;
+    StartOptions::Mode mode;
+    QString modeOption;
+    bool modeOptionTakesValue;
+};
+std::vector<PathOption> pathOptions();
 
 // The status a run of `mode` ends with when it did nothing: a command line it cannot
 // use, or a failure before it could start.

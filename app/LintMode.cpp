@@ -1,8 +1,10 @@
 #include "app/LintMode.h"
 
+#include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
+#include "sheets/SettingChanges.h"
 #include "sheets/lint/SheetLint.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,14 +20,15 @@ namespace {
 using Severity = LintFinding::Severity;
 
 // A file that cannot be read is a finding of its own, at its start.
+// Sheets are read as the program finds them, links followed; a FIFO or a device
+// named among them is refused at once rather than waited for.
 std::optional<QByteArray> readFile(const QString& file, std::vector<LintFinding>& findings) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        findings.push_back({file, 1, 1, Severity::Error,
-                            QStringLiteral("cannot be read: ") + input.errorString()});
+    try {
+        return readBoundedRegularFile(file, MaxStoredConfigurationBytes, Links::Follow);
+    } catch (const Error& e) {
+        findings.push_back({file, 1, 1, Severity::Error, e.message()});
         return std::nullopt;
     }
-    return input.readAll();
 }
 
 QByteArray asText(const std::vector<LintFinding>& findings) {

@@ -14,7 +14,8 @@ inline constexpr char EnvironmentVariable[] = "KONFIDOR_PASSWORD";
 QString fromFile(const QString& fileName);
 
 // The password the environment gives, taken out of the environment so that no
-// program started later inherits it; none when the variable is not set.
+// program started later inherits it and no other user reads it in the process's
+// starting environment (EnvironmentSecret); none when the variable is not set.
 bool takeFromEnvironment(QString& password);
 
 } // namespace PasswordSource

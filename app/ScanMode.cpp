@@ -5,6 +5,8 @@
 #include "link/DeviceScan.h"
 #include "platform/Win1250.h"
 #include "platform/console/Console.h"
+#include "platform/xml/IdentityParts.h"
+#include "platform/xml/SecretSettings.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -25,14 +27,12 @@ QString jsonLine(const ScanResult& result) {
     const auto textOrNull = [](const QString& text) {
         return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
     };
-    const QJsonObject object{{QStringLiteral("address"), result.address},
-                             {QStringLiteral("port"), result.port},
-                             {QStringLiteral("found"), result.found},
-                             {QStringLiteral("type"), textOrNull(result.identity.type)},
-                             {QStringLiteral("version"), textOrNull(result.identity.version)},
-                             {QStringLiteral("serial"), textOrNull(result.identity.serial)},
-                             {QStringLiteral("name"), textOrNull(result.identity.name)},
-                             {QStringLiteral("error"), textOrNull(result.error)}};
+    QJsonObject object{{QStringLiteral("address"), result.address},
+                       {QStringLiteral("port"), result.port},
+                       {QStringLiteral("found"), result.found},
+                       {QStringLiteral("error"), textOrNull(result.error)}};
+    for (const IdentityPart& part : IdentityParts)
+        object.insert(QLatin1String(part.attribute), textOrNull(result.identity.*part.part));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
 }
 
@@ -81,7 +81,12 @@ int ScanMode::run(const StartOptions& options) {
                     Win1250::fromWide(options.scanPassword));
     std::vector<ScanResult> results;
     const bool progress = Console::isTerminal(stderr);
-    QObject::connect(&scan, &DeviceScan::found, [&](const ScanResult& result) {
+    // What a device says of itself goes to the caller masked as the check mode's report
+    // masks it.
+    const SecretSettings secrets = SecretSettings::standard();
+    QObject::connect(&scan, &DeviceScan::found, [&](const ScanResult& found) {
+        ScanResult result = found;
+        result.identity = MaskedIdentity(found.identity, secrets);
         results.push_back(result);
         if (options.json)
             print(stdout, jsonLine(result));

@@ -12,9 +12,11 @@
 #include "diagnostics/TfDebug.h"
 #include "diagnostics/log/DiagnosticLog.h"
 #include "platform/EntryGuard.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/dialogs/OperatorDialogs.h"
+#include "platform/files/NamedFile.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Cursors.h"
@@ -140,6 +142,13 @@ void TfMain::recordingSwitched(bool on) {
     if (file.isEmpty()) {
         fDebug_->showRecordingFile({});
         return;
+    }
+    // Told now, while the operator chooses, rather than at the next connection.
+    if (const QString refused = NamedFile::refusal(file, NamedFile::Kind::File);
+        !refused.isEmpty()) {
+        fDebug_->showRecordingFile({});
+        throw Error(QStringLiteral("Nelze zapisovat záznam komunikace do %1: %2")
+                        .arg(QDir::toNativeSeparators(file), refused));
     }
     session_.recordTo(file);
     fDebug_->showRecordingFile(file);
@@ -305,14 +314,18 @@ bool TfMain::noSheetForDevice(const NoSheetReport& report) {
 
 // Told once the handler that kept the draft (a disconnection, a sheet's end) is over,
 // so that the message does not stand in the middle of it.
-void TfMain::draftKept(const QString& file) {
-    QTimer::singleShot(0, this, [file] {
-        EntryGuard::guardEntry([&file] {
+void TfMain::draftKept(const QString& file, DraftOpensIn where) {
+    const QString loadBack =
+        where == DraftOpensIn::Sheet
+            ? QStringLiteral("Do listu je vrátí okno diagnostiky (Ctrl+Alt+D), stránka Změny, "
+                             "tlačítko Načíst ze souboru….")
+            : QStringLiteral("Vrátí je editor nastavení (Ctrl+Alt+E), tlačítko Načíst ze "
+                             "souboru….");
+    QTimer::singleShot(0, this, [file, loadBack] {
+        EntryGuard::guardEntry([&] {
             OperatorDialogs::current().showNotice(
-                QStringLiteral("Neodeslané změny byly uloženy jako koncept:\n%1\n\nDo listu je "
-                               "vrátí okno diagnostiky (Ctrl+Alt+D), stránka Změny, tlačítko "
-                               "Načíst ze souboru….")
-                    .arg(QDir::toNativeSeparators(file)));
+                QStringLiteral("Neodeslané změny byly uloženy jako koncept:\n%1\n\n%2")
+                    .arg(QDir::toNativeSeparators(file), loadBack));
         });
     });
 }

@@ -69,7 +69,7 @@ public:
     void applyWaitChanged(bool waiting) override;
     bool noSheetForDevice(const NoSheetReport& report) override;
     bool keepsConnectionWithoutSheet() const override { return false; }
-    void draftKept(const QString& file) override;
+    void draftKept(const QString& file, DraftOpensIn where) override;
 
     // The controls, named as in the layout.
     TButton* Button3() const { return button3_; }

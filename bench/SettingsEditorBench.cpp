@@ -3,7 +3,8 @@
 // QSortFilterProxyModel over it for the search.
 //
 //   SettingsEditorOpen / StandardTreeOpen: the window made, its rows taken from the
-//       configuration and painted;
+//       configuration and painted; SettingsEditorOpen/5000 with 50 000 settings, whose
+//       cost for each setting must stay near that of 2 000;
 //   SettingsEditorFilter / StandardTreeFilter: "R17.a3" typed into the search field a
 //       letter at a time and cleared again, every step painted (14 searches).
 #include "app/editor/SettingsEditor.h"
@@ -22,18 +23,20 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int kElements = 200;
+constexpr int kManyElements = 5000;
 constexpr int kAttributes = 10;
 const QString kTyped = QStringLiteral("R17.a3");
 
-QByteArray configuration() {
+QByteArray configuration(int elements) {
     QByteArray text = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<XML>\r\n"
                       "<DEVICE type=\"BENCH\" version=\"9.9\" serial=\"B-1\"/>\r\n";
-    for (int e = 0; e < kElements; ++e) {
+    for (int e = 0; e < elements; ++e) {
         text += "<R" + QByteArray::number(e);
         for (int a = 0; a < kAttributes; ++a)
             text += " a" + QByteArray::number(a) + "=\"h" + QByteArray::number(e * 100 + a) + "\"";
@@ -44,12 +47,12 @@ QByteArray configuration() {
 
 // A session holding the configuration, loaded as --offline loads it, no sheet matching.
 struct Session {
-    Session() {
+    explicit Session(int elements) {
         StartOptions options;
         options.sheetDirectory = sheets.path();
         options.historyDirectory = history.path();
         session = std::make_unique<DeviceSession>(options, log, &scriptOwner);
-        session->LoadOfflineBytes(configuration(), QStringLiteral("bench.xm"));
+        session->LoadOfflineBytes(configuration(elements), QStringLiteral("bench.xm"));
     }
     QTemporaryDir sheets;
     QTemporaryDir history;
@@ -58,13 +61,16 @@ struct Session {
     std::unique_ptr<DeviceSession> session;
 };
 
-Session& session() {
+Session& session(int elements = kElements) {
     static RecordingDialogs dialogs;
     static OperatorDialogs* installed = OperatorDialogs::install(&dialogs);
     Q_UNUSED(installed);
-    // Left for the end of the process: it outlives the application object.
-    static Session* shared = new Session;
-    return *shared;
+    // Left for the end of the process: they outlive the application object.
+    static std::map<int, Session*> shared;
+    Session*& one = shared[elements];
+    if (!one)
+        one = new Session(elements);
+    return *one;
 }
 
 // The same rows as the editor's: the element, then its settings with value, the
@@ -90,14 +96,14 @@ std::unique_ptr<QStandardItemModel> standardModel(const std::vector<SettingChang
 }
 
 void SettingsEditorOpen(benchmark::State& state) {
-    DeviceSession& device = *session().session;
+    DeviceSession& device = *session(int(state.range(0))).session;
     for (auto _ : state) {
         SettingsEditor editor(device);
         editor.open();
         benchmark::DoNotOptimize(editor.grab());
     }
 }
-BENCHMARK(SettingsEditorOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsEditorOpen)->Arg(kElements)->Arg(kManyElements)->Unit(benchmark::kMillisecond);
 
 void StandardTreeOpen(benchmark::State& state) {
     DeviceSession& device = *session().session;

@@ -1,6 +1,8 @@
 // Loading a 1 MB device configuration: the program's own document against
 // QDomDocument::setContent and a bare QXmlStreamReader token scan of the same
-// bytes, which is the floor any loader built on that reader can reach.
+// bytes, which is the floor any loader built on that reader can reach; and the
+// refusal of a configuration nested far beyond the limit.
+#include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/xml/TXMLDocument.h"
 
@@ -71,6 +73,23 @@ void QXmlStreamReaderScan(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * document().size());
 }
 BENCHMARK(QXmlStreamReaderScan)->Unit(benchmark::kMillisecond);
+
+// A configuration nested 10 000 deep, refused at load: the refusal must come as soon
+// as the limit is passed, not after the whole document has been read or built.
+void DeepConfigurationRefused(benchmark::State& state) {
+    constexpr int depth = 10000;
+    const QByteArray deep = "<?xml version=\"1.0\"?>\r\n<XML>" + QByteArray("<a>").repeated(depth) +
+                            QByteArray("</a>").repeated(depth) + "</XML>\r\n";
+    for (auto _ : state) {
+        TXMLDocument loaded;
+        try {
+            loaded.loadFromBytes(deep);
+            state.SkipWithError("the deep configuration loaded");
+        } catch (const Error&) {
+        }
+    }
+}
+BENCHMARK(DeepConfigurationRefused)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,7 +8,7 @@
 # when missing); the GUI figures run the real program under Xvfb against the
 # project's device simulator on loopback, driven with xdotool.
 #
-#   bash bench/run-all.sh            all figures (about three minutes)
+#   bash bench/run-all.sh            all figures (about eight minutes)
 #   IDLE_SECONDS=10 bash bench/run-all.sh
 set -euo pipefail
 
@@ -97,7 +97,7 @@ report script_statement "${ours}ms" "QJSEngine ${peer}ms" "$(ratio "$ours" "$pee
 # configuration, painted) against a QStandardItemModel in a QTreeView with the same
 # rows, and 14 searches typed and cleared a letter at a time, each painted, against a
 # QSortFilterProxyModel over that model; then both as the operator waits for them.
-ours=$(bench_ms SettingsEditorOpen "$work"/editor.*.csv)
+ours=$(bench_ms SettingsEditorOpen/200 "$work"/editor.*.csv)
 peer=$(bench_ms StandardTreeOpen "$work"/editor.*.csv)
 report editor_open_2000_settings "${ours}ms" "QStandardItemModel ${peer}ms" "$(ratio "$ours" "$peer")" "<= 2.0"
 report editor_open_2000_settings_absolute "${ours}ms" "-" "$ours" "< 1000"
@@ -106,6 +106,69 @@ peer=$(bench_ms StandardTreeFilter "$work"/editor.*.csv)
 report editor_search_2000_settings "${ours}ms/14" "QSortFilterProxyModel ${peer}ms/14" "$(ratio "$ours" "$peer")" "<= 1.2"
 keystroke=$(awk -v t="$ours" 'BEGIN { printf "%.1f", t / 14 }')
 report editor_search_keystroke_absolute "${keystroke}ms" "-" "$keystroke" "< 100"
+# 50 000 settings cost each no more than twice what each of 2 000 costs.
+many=$(bench_ms SettingsEditorOpen/5000 "$work"/editor.*.csv)
+per=$(awk -v m="$many" -v o="$ours" 'BEGIN { printf "%.3f", (m / 50000) / (o / 2000) }')
+report editor_open_50000_per_setting "${many}ms" "2000:${ours}ms" "$per" "<= 2.0"
+ours=$(bench_ms DeepConfigurationRefused "$work"/xml.*.csv)
+report deep_10000_configuration_refused "${ours}ms" "-" "$ours" "< 100"
+
+# --info on flat configurations of 2 000 and 50 000 settings (elements of 10), each
+# less the run on the sample configuration (start-up, the application object): the
+# cost of a setting must not grow with their number. The fastest of three runs counts.
+flat() {
+    {
+        printf '<?xml version="1.0" encoding="windows-1250"?>\r\n<XML>\r\n'
+        printf '<DEVICE type="BENCH" version="9.9" serial="B-1"/>\r\n'
+        awk -v n="$1" 'BEGIN { for (e = 0; e < n; e++) { printf "<R%d", e
+            for (a = 0; a < 10; a++) printf " a%d=\"h%d\"", a, e * 100 + a
+            printf "/>\r\n" } }'
+        printf '</XML>\r\n'
+    } >"$2"
+}
+info_seconds() {
+    local best="" seconds
+    for _ in 1 2 3; do
+        (cd "$work" && command time -f %e -o "$work/info.time" "$build_dir/bin/konfidor" --check \
+            --info --offline "$1" >/dev/null 2>&1 || true)
+        seconds=$(tail -1 "$work/info.time")
+        best=$(awk -v a="$seconds" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    done
+    echo "$best"
+}
+flat 200 "$work/flat2k.xm"
+flat 5000 "$work/flat50k.xm"
+t0=$(info_seconds "$root/examples/demo-485-device.xm")
+t1=$(info_seconds "$work/flat2k.xm")
+t2=$(info_seconds "$work/flat50k.xm")
+per=$(awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { d = b - a; if (d < 0.001) d = 0.001
+    printf "%.3f", ((c - a) / 50000) / (d / 2000) }')
+report info_50000_per_setting "${t2}s" "2000:${t1}s,sample:${t0}s" "$per" "<= 2.0"
+
+# A sheet whose caption doubles itself 32 times in a call tree: the build ends at the
+# text limit, in the check mode within a second and far below the memory it would take.
+grow="$work/grow"
+mkdir -p "$grow"
+cat >"$grow/grow.xml" <<'SHEET'
+<?xml version="1.0"?>
+<DEMO type="DEMO-485" version="1.0">
+<Form Name="fGrow"><Label Name="l1" Caption="ab"/></Form>
+<SCRIPT>function g0() { l1.Caption:=l1.Caption+l1.Caption; }
+function g1() { g0(); g0(); } function g2() { g1(); g1(); }
+function g3() { g2(); g2(); } function g4() { g3(); g3(); } g4(); g4();</SCRIPT>
+</DEMO>
+SHEET
+(cd "$work" && command time -f "%e %M" -o "$work/grow.time" "$build_dir/bin/konfidor" --check \
+    --sheets "$grow" --offline "$root/examples/demo-485-device.xm" >/dev/null 2>&1 || true)
+read -r grow_s grow_kb < <(tail -1 "$work/grow.time")
+report doubling_sheet_check_seconds "${grow_s}s" "-" "$grow_s" "< 1"
+report doubling_sheet_check_memory "$((grow_kb / 1024))MB" "-" "$((grow_kb / 1024))" "<= 200"
+# The preview: one build and one rebuild, the whole process.
+command time -f "%e %M" -o "$work/grow.time" "$build_dir/bench/konfidor_bench_preview" memory \
+    "$grow/grow.xml" "$root/examples/demo-485-device.xm" 1 >/dev/null 2>&1 || true
+read -r grow_s grow_kb < <(tail -1 "$work/grow.time")
+report doubling_sheet_preview_seconds "${grow_s}s" "-" "$grow_s" "< 2"
+report doubling_sheet_preview_memory "$((grow_kb / 1024))MB" "-" "$((grow_kb / 1024))" "<= 200"
 
 # start_device [konfidor-devsim options...]: sets $port.
 start_device() {
@@ -149,6 +212,31 @@ report flood_check_growth "400k:${t2}s" "200k:${t1}s" "$(ratio "$t2" "$t1")" "<=
 rate=$(awk -v t="$t2" 'BEGIN { printf "%d", 400000 / t }')
 report flood_check_lines_per_second "$rate" "-" "$rate" ">= 200000"
 
+# Devices that flood for 60 s, 2 000 status lines a write: once their configuration is
+# sent, and instead of answering "Set" (the apply wait, 10 s, and the 50 s after it).
+# The peak resident memory of the check mode, beside its peak when connected to the
+# sample device for as long without a flood.
+flood_seconds=${FLOOD_SECONDS:-60}
+check_peak_kb() { # SIMULATOR-OPTIONS... -- KONFIDOR-OPTIONS...
+    local device=()
+    while [ "$1" != -- ]; do device+=("$1"); shift; done
+    shift
+    start_device "${device[@]}"
+    (cd "$work" && command time -f %M -o "$work/peak.kb" "$build_dir/bin/konfidor" --check \
+        --address 127.0.0.1 --port "$port" --password demo "$@" >/dev/null 2>&1 || true)
+    kill "${simulators[-1]}" 2>/dev/null || true
+    tail -1 "$work/peak.kb"
+}
+idle_kb=$(check_peak_kb -- --stay "$flood_seconds")
+idle_mb=$((idle_kb / 1024))
+kb=$(check_peak_kb --fault flood-after-configuration --flood-write 2000 -- --stay "$flood_seconds")
+report flood_check_${flood_seconds}s_after_configuration "$((kb / 1024))MB" "idle ${idle_mb}MB" \
+    "$((kb / 1024))" "<= 200"
+kb=$(check_peak_kb --fault flood-in-apply --flood-write 2000 -- --set COM1.timeout=60 \
+    --stay $((flood_seconds - 10)))
+report flood_check_${flood_seconds}s_in_apply "$((kb / 1024))MB" "idle ${idle_mb}MB" \
+    "$((kb / 1024))" "<= 200"
+
 # A 6.4 MB configuration of 160 k elements, loaded offline: peak resident memory.
 big="$work/big.xm"
 {
@@ -169,7 +257,9 @@ report memory_check_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
 gui="$work/gui.sh"
 cat >"$gui" <<'GUI'
 #!/usr/bin/env bash
-# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | idlewait | flood | memory
+# Runs inside xvfb-run: GUI_MODE connect | idle | idlebox | idlewait | flood | memory |
+# floodmemory (the diagnostics window on its communication page, the sheet shown for
+# SECONDS_FLOOD; prints the peak resident memory in kB)
 set -euo pipefail
 cd "$WORK"
 program=("$BUILD/bin/konfidor" --address 127.0.0.1 --port "$PORT" --password demo "$@")
@@ -189,6 +279,12 @@ cpu_percent() {
         "$WORK/task-clock"
 }
 main=$(xdotool search --sync --onlyvisible --name '^Konfidor$' | head -1)
+if [ "$GUI_MODE" = floodmemory ]; then
+    # --debug shows the diagnostics window; its third page is the communication log.
+    debug=$(xdotool search --sync --onlyvisible --name '^Debug$' | head -1)
+    xdotool windowactivate --sync "$debug" 2>/dev/null || true
+    xdotool key ctrl+Tab ctrl+Tab
+fi
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 start=$(date +%s%N)
 pressed=$(date +%s.%N)
@@ -229,6 +325,7 @@ flood)
         END { printf "%d %d\n", (last - pressed) * 1000, longest * 1000 }' "$WORK/poll.trace"
     exit 0 ;;
 memory) sleep 1; awk '/VmHWM/ { print $2 }' "/proc/$pid/status" ;;
+floodmemory) sleep "$SECONDS_FLOOD"; awk '/VmHWM/ { print $2 }' "/proc/$pid/status" ;;
 idle | idlebox)
     sleep 1
     # The operator's focus in the address field; idlebox: the question after "Uložit".
@@ -244,6 +341,7 @@ run_gui() {
     local mode=$1
     shift
     WORK="$work" BUILD="$build_dir" PORT="$port" GUI_MODE="$mode" SECONDS_IDLE="$idle_seconds" \
+        SECONDS_FLOOD="$flood_seconds" \
         QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$gui" "$@"
 }
 
@@ -279,3 +377,13 @@ report flood_gui_longest_stall "${stall}ms" "-" "$stall" "<= 100"
 start_device
 kb=$(run_gui memory --offline "$big")
 report memory_gui_${mb}mb "$((kb / 1024))MB" "-" "$((kb / 1024))" "<= 150"
+
+# The windowed program with the diagnostics window on its communication page: idle
+# with the sample sheet, then a device that floods once its configuration is sent.
+start_device
+kb=$(run_gui floodmemory --debug)
+idle_mb=$((kb / 1024))
+start_device --fault flood-after-configuration --flood-write 2000
+kb=$(run_gui floodmemory --debug)
+report flood_gui_${flood_seconds}s_after_configuration "$((kb / 1024))MB" "idle ${idle_mb}MB" \
+    "$((kb / 1024))" "<= 200"

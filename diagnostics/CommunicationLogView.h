@@ -3,6 +3,7 @@
 #include "diagnostics/log/CoalescedCall.h"
 
 #include <QPlainTextEdit>
+#include <deque>
 
 class DiagnosticLog;
 
@@ -12,7 +13,9 @@ class DiagnosticLog;
 // loop runs, so a fast stream of entries does not cost a relayout each, and only
 // while the view is shown: a hidden one catches up when it appears. While the
 // reader is at the newest line the view follows the newest line; scrolled back,
-// it stays where the reader is.
+// it stays where the reader is. The view holds the newest lines only: those the log
+// no longer holds, and the oldest beyond its own bound, leave it from the top, and
+// its first line says how many have left.
 class CommunicationLogView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -29,10 +32,20 @@ protected:
 
 private:
     void showNextLines(qsizetype limit);
+    void removeDroppedBlocks(int blocks);
+    void tellDropped();
     void toTheEnd();
 
     const DiagnosticLog& log_;
+    // The run's numbers of the first line shown and of the one after the last.
+    qsizetype first_ = 0;
     qsizetype shown_ = 0;
+    // The text blocks each line shown takes (a received block spans several), oldest
+    // first, and their sum.
+    std::deque<int> blocksOfLine_;
+    qsizetype blocks_ = 0;
+    // The document's first block tells how many lines have left.
+    bool droppedLine_ = false;
     // The reader is at the newest line.
     bool following_ = true;
     // The view itself is moving to the end: no reader's scroll.

@@ -295,9 +295,10 @@ bool TfDebug::findInLog(const QString& text, bool backward) {
 }
 
 QString TfDebug::logText() const {
+    logModel_->publishPending();
     QString text;
-    for (qsizetype i = 0; i < log_.eventCount(); ++i)
-        text += Win1250::toWide(LogEntryFormat::entryLook(log_.eventEntry(i)).shownText) + u'\n';
+    for (int row = 0; row < logModel_->rowCount(); ++row)
+        text += logModel_->index(row).data(Qt::AccessibleTextRole).toString() + u'\n';
     return text;
 }
 
@@ -455,7 +456,7 @@ void TfDebug::LogListBoxClick() {
     const QModelIndex current = logListBox_->currentIndex();
     if (!current.isValid())
         return;
-    memo1_->setPlainText(Win1250::toWide(log_.eventEntry(current.row())));
+    memo1_->setPlainText(current.data(Qt::DisplayRole).toString());
 }
 
 void TfDebug::lbScriptFunctionsClick() {

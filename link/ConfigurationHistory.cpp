@@ -25,11 +25,17 @@ namespace {
 constexpr qsizetype MaxFolderName = 100;
 // A configuration larger than this is never compared with the newest one kept.
 constexpr qint64 MaxComparedBytes = 64 * 1024 * 1024;
+// Hex digits of the hash a changed folder name ends with.
+constexpr qsizetype HashDigits = 16;
+
+QString hashOf(const QString& text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(HashDigits));
+}
 
 // Letters, digits, dot, dash and underscore; anything else becomes "_", so that a
-// device's own text cannot reach outside its folder. A long name keeps its start and
-// gets a hash of the whole, so that two long serial numbers never share a folder.
-QString folderNameOf(const QString& text) {
+// device's own text cannot reach outside its folder.
+QString plainName(const QString& text) {
     QString name;
     for (const QChar c : text)
         name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' || c == u'_'
@@ -37,11 +43,41 @@ QString folderNameOf(const QString& text) {
                     : u'_';
     if (name.isEmpty() || name.startsWith(u'.'))
         name.prepend(u'_');
+    return name;
+}
+
+// Windows opens a device, not a file, at these names, whatever extension follows.
+bool reservedOnWindows(const QString& name) {
+    static const QRegularExpression reserved(
+        QStringLiteral(R"(^(con|prn|aux|nul|conin\$|conout\$|com[0-9]|lpt[0-9])(\..*)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reserved.match(name).hasMatch();
+}
+
+// One folder for each name, and one name for each folder: a name is used as it is
+// when it is safe as it is, and any name that had to be changed (a character mapped,
+// a dot at the end, a name Windows reserves, too long, or one that already looks like
+// a changed name) ends in "-" and a hash of the original. A name used as it is never
+// ends so, so that it never meets a changed one.
+QString folderNameOf(const QString& text) {
+    static const QRegularExpression hashed(QStringLiteral("-[0-9a-fA-F]{%1}$").arg(HashDigits));
+    QString name = plainName(text);
+    if (reservedOnWindows(name))
+        name.prepend(u'_');
+    if (name == text && !name.endsWith(u'.') && name.size() <= MaxFolderName &&
+        !hashed.match(name).hasMatch())
+        return name;
+    return name.left(MaxFolderName - HashDigits - 1) + u'-' + hashOf(text);
+}
+
+// The folder name earlier versions gave: characters mapped, a hash only for a long
+// name. Two devices may share such a folder ("X/1" and "X:1"), so it is read, never
+// written to or pruned.
+QString earlierFolderNameOf(const QString& text) {
+    const QString name = plainName(text);
     if (name.size() <= MaxFolderName)
         return name;
-    const QByteArray hash =
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return name.left(MaxFolderName - hash.size() - 1) + u'-' + QString::fromLatin1(hash);
+    return name.left(MaxFolderName - HashDigits - 1) + u'-' + hashOf(text);
 }
 
 // The names this history gives its files: the time, what the file is, and a number
@@ -69,6 +105,14 @@ std::vector<std::pair<QString, QString>> ownFiles(const QDir& folder) {
     return files;
 }
 
+// The newest received configuration the history kept in a folder; empty when none.
+QString newestReceived(const QDir& folder) {
+    const auto files = ownFiles(folder);
+    const auto newest = std::find_if(files.rbegin(), files.rend(),
+                                     [](const auto& file) { return file.second == "received"; });
+    return newest == files.rend() ? QString() : folder.filePath(newest->first);
+}
+
 } // namespace
 
 ConfigurationHistory::ConfigurationHistory(const QString& directory,
@@ -81,26 +125,27 @@ ConfigurationHistory::ConfigurationHistory(const QString& directory,
       report_(std::move(report)),
       clockMs_(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
-QString ConfigurationHistory::deviceFolder(const QByteArray& configuration,
-                                           const QString& address) const {
+QString ConfigurationHistory::deviceName(const QByteArray& configuration,
+                                         const QString& address) {
     try {
         TXMLDocument document;
         document.loadFromBytes(configuration);
         const ConfigurationIdentity device = IdentityOf(document.documentElement());
         if (!device.type.isEmpty() && !device.serial.isEmpty())
-            return folderNameOf(device.type + u'-' + device.serial);
+            return device.type + u'-' + device.serial;
     } catch (const std::exception&) {
         // A configuration that does not load is kept under the device's address.
     }
-    return folderNameOf(address);
+    return address;
 }
 
 void ConfigurationHistory::keepReceived(const QByteArray& configuration, const QString& address) {
     if (off_)
         return;
-    lastFolder_ = deviceFolder(configuration, address);
+    const QString device = deviceName(configuration, address);
+    lastFolder_ = folderNameOf(device);
     lastAddress_ = address;
-    keep(configuration, lastFolder_, "received");
+    keep(configuration, lastFolder_, "received", earlierFolderNameOf(device));
 }
 
 QString ConfigurationHistory::keepSent(const QByteArray& document, const QString& address,
@@ -113,7 +158,7 @@ QString ConfigurationHistory::keepSent(const QByteArray& document, const QString
     // Without a configuration received from that address (a sheet loaded from a
     // file), the document's own identity names the folder.
     const bool sameDevice = address == lastAddress_ && !lastFolder_.isEmpty();
-    return keep(stored, sameDevice ? lastFolder_ : deviceFolder(stored, address), kind);
+    return keep(stored, sameDevice ? lastFolder_ : folderNameOf(deviceName(stored, address)), kind);
 }
 
 QString ConfigurationHistory::lastDeviceFolder() const {
@@ -123,7 +168,7 @@ QString ConfigurationHistory::lastDeviceFolder() const {
 }
 
 QString ConfigurationHistory::keep(const QByteArray& bytes, const QString& folderName,
-                                   const char* what) {
+                                   const char* what, const QString& earlierFolderName) {
     const QDir folder(QDir(directory_).filePath(folderName));
     const QString time = QDateTime::fromMSecsSinceEpoch(clockMs_(), Qt::UTC)
                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
@@ -137,16 +182,17 @@ QString ConfigurationHistory::keep(const QByteArray& bytes, const QString& folde
         PrivateFolder::make(folder.path());
         if (received) {
             // The device sent what it sent last time: the file kept then says it all.
-            const auto files = ownFiles(folder);
-            const auto newest = std::find_if(files.rbegin(), files.rend(), [](const auto& file) {
-                return file.second == "received";
-            });
-            if (newest != files.rend()) {
-                const QString file = folder.filePath(newest->first);
-                if (QFileInfo(file).size() == bytes.size() &&
-                    readOwnFile(file, MaxComparedBytes) == bytes)
-                    return file;
+            QString newest = newestReceived(folder);
+            // Before the device's first file in its folder, the folder the earlier rule
+            // named; its newest received is this device's only when the bytes are the same.
+            if (newest.isEmpty() && !earlierFolderName.isEmpty() && earlierFolderName != folderName) {
+                const QDir earlier(QDir(directory_).filePath(earlierFolderName));
+                if (!isLink(earlier.path()))
+                    newest = newestReceived(earlier);
             }
+            if (!newest.isEmpty() && QFileInfo(newest).size() == bytes.size() &&
+                readOwnFile(newest, MaxComparedBytes) == bytes)
+                return newest;
         }
         // Another program on the same machine may keep a file of the same device in the
         // same millisecond: a name once taken is never overwritten.

@@ -7,8 +7,10 @@
 // Every configuration a device sent, and every document "Set" sent to it with the
 // device's answer, kept as files so that support can see what a device held before
 // and what it was given. One folder per device: its type and serial number when
-// the configuration names them, else its address (a name too long for the file
-// system is shortened, with a hash of the whole). File names start with the UTC
+// the configuration names them, else its address. Two devices never share a folder:
+// a name that had to be changed to suit every file system (a character mapped, a dot
+// at the end, a reserved name, too long) ends with a hash of the whole. A folder named
+// by the earlier rule, which devices may share, is only read, never written or pruned. File names start with the UTC
 // time, so that they sort by age, and end with what the file is. A configuration
 // can hold secrets, so the files are the owner's alone (0600, folders 0700), and
 // each is written whole. Every file loads again: the documents sent get the
@@ -49,10 +51,15 @@ public:
     QString lastDeviceFolder() const;
 
 private:
-    QString keep(const QByteArray& bytes, const QString& folderName, const char* what);
+    // `earlierFolderName`: where the earlier rule kept the device's files, read for
+    // the newest received configuration.
+    QString keep(const QByteArray& bytes, const QString& folderName, const char* what,
+                 const QString& earlierFolderName = {});
     // Removes the oldest received configurations that nothing needs beyond the bound.
     static void prune(const QString& folder);
-    QString deviceFolder(const QByteArray& configuration, const QString& address) const;
+    // The device's type and serial number when the configuration names them, else the
+    // address; its folder's name is made from it.
+    static QString deviceName(const QByteArray& configuration, const QString& address);
 
     QString directory_;
     std::function<void(const QByteArray&)> report_;

@@ -108,6 +108,7 @@ private:
     void notice(const QString& text);
     void attemptFailed(AttemptFailure failure);
     void waitForConnection();
+    bool takeReceived(ClientSocket& socket);
     void handleEvent(ClientSocket& socket, const DeviceEvent& event);
     void takeConfiguration(ClientSocket& socket, const QByteArray& stored);
     void storeConfiguration(const QByteArray& text);

@@ -27,17 +27,6 @@ void DeviceLink::storeConfiguration(const QByteArray& text) {
 }
 
 void DeviceLink::ClientSocketRead(ClientSocket& socket) {
-    // Called again for lines an earlier call left: then nothing new may have come.
-    if (socket.receiveLength() > 0) {
-        log(QStringLiteral("Receive ") + QString::number(socket.receiveLength()),
-            CommEntry::Received);
-        signals_.hDataReceived.set();
-        const QByteArray bytes = socket.receiveText();
-        if (attemptRecording_)
-            attemptRecording_->received(bytes);
-        protocol_.receive(bytes);
-    }
-
     // A device may send lines faster than they are handled. After a slice of them
     // the rest waits for the next turn of the message loop, so that the windows
     // keep answering; the socket brings this handler back before its other events.
@@ -53,11 +42,30 @@ void DeviceLink::ClientSocketRead(ClientSocket& socket) {
             return;
         }
         const std::optional<DeviceEvent> event = protocol_.nextEvent();
-        if (!event)
-            break;
+        if (!event) {
+            // New bytes only once the old ones are handled: a device that sends faster
+            // waits in the socket, held back by TCP, and not in the program's memory.
+            if (!takeReceived(socket))
+                break;
+            continue;
+        }
         handleEvent(socket, *event);
     }
     linesLeftForLater_ = false;
+}
+
+// What the socket holds, logged and handed to the protocol core; false when nothing
+// new has come.
+bool DeviceLink::takeReceived(ClientSocket& socket) {
+    if (socket.receiveLength() == 0)
+        return false;
+    log(QStringLiteral("Receive ") + QString::number(socket.receiveLength()), CommEntry::Received);
+    signals_.hDataReceived.set();
+    const QByteArray bytes = socket.receiveText();
+    if (attemptRecording_)
+        attemptRecording_->received(bytes);
+    protocol_.receive(bytes);
+    return true;
 }
 
 void DeviceLink::handleEvent(ClientSocket& socket, const DeviceEvent& event) {

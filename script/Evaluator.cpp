@@ -83,6 +83,7 @@ void Evaluator::Evaluate(Cursor& text, bool topLevel, Variant& value) {
             break;
         case '+':
             value.add(Rest(text));
+            script_.TextMade(value);
             break;
         case '-':
             value.subtract(Rest(text));

@@ -39,28 +39,31 @@ TScript::TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner)
 TScript::~TScript() = default;
 
 TScript::SharedSteps::SharedSteps(TScript& script, qint64 steps)
-    : script_(script), outermost_(!script.sharedLeft_) {
+    : script_(script), outermost_(!script.shared_) {
     if (outermost_) {
-        script_.sharedLeft_ = steps;
+        script_.shared_ = Allowance{steps, MaxTextPerBuild};
         script_.sharedSteps_ = steps;
     }
 }
 
 TScript::SharedSteps::~SharedSteps() {
     if (outermost_)
-        script_.sharedLeft_.reset();
+        script_.shared_.reset();
 }
 
 void TScript::Run(const QByteArray& text) {
     // The shared allowance is spent: the run that spent it said so.
-    if (sharedLeft_ && *sharedLeft_ < 0)
+    if (shared_ && shared_->spent())
         return;
-    // A run inside another one's nested message loop counts its own steps; the
-    // outer one goes on with its count afterwards.
+    // A run inside another one's nested message loop counts its own steps and text;
+    // the outer one goes on with its counts afterwards.
     const qint64 outerSteps = std::exchange(steps_, 0);
+    const qint64 outerText = std::exchange(textMade_, 0);
     const auto restore = qScopeGuard([&] {
-        if (!runs_.empty())
+        if (!runs_.empty()) {
             steps_ = outerSteps;
+            textMade_ = outerText;
+        }
     });
     RunText(text, false);
 }
@@ -86,9 +89,13 @@ void TScript::RunText(const QByteArray& text, bool functionBody) {
                 break;
             runs_.back().statement = all.data() + start;
             if (++steps_ > stepBudget_)
-                StepBudgetSpent();
-            if (sharedLeft_ && --*sharedLeft_ < 0)
-                SharedStepsSpent();
+                LimitReached(QStringLiteral("Script - Too many steps in one run (more than %1)")
+                                 .arg(stepBudget_));
+            if (shared_ && --shared_->steps < 0)
+                LimitReached(
+                    QStringLiteral("Script - Too many steps while the sheet is built (more than "
+                                   "%1 in all its scripts); its further scripts are skipped")
+                        .arg(sharedSteps_));
             const QByteArrayView token = all.sliced(start, pos - start);
             if (token == "function")
                 pos += DefineFunction(all.sliced(pos));
@@ -106,18 +113,25 @@ void TScript::RunText(const QByteArray& text, bool functionBody) {
     runs_.pop_back();
 }
 
-void TScript::StepBudgetSpent() {
-    StepsSpent(
-        QStringLiteral("Script - Too many steps in one run (more than %1)").arg(stepBudget_));
+void TScript::TextMade(const Variant& value) {
+    const qsizetype length = value.kind() == VarKind::String   ? value.textValue().size()
+                             : value.kind() == VarKind::OleStr ? value.wideTextValue().size()
+                                                               : 0;
+    if (length > MaxValueLength)
+        LimitReached(QStringLiteral("Script - Text too long (more than %1 characters)")
+                         .arg(MaxValueLength));
+    if ((textMade_ += length) > MaxTextPerRun)
+        LimitReached(
+            QStringLiteral("Script - Too much text made in one run (more than %1 characters)")
+                .arg(MaxTextPerRun));
+    if (shared_ && (shared_->text -= length) < 0)
+        LimitReached(QStringLiteral("Script - Too much text made while the sheet is built (more "
+                                    "than %1 characters in all its scripts); its further scripts "
+                                    "are skipped")
+                         .arg(MaxTextPerBuild));
 }
 
-void TScript::SharedStepsSpent() {
-    StepsSpent(QStringLiteral("Script - Too many steps while the sheet is built (more than %1 in "
-                              "all its scripts); its further scripts are skipped")
-                   .arg(sharedSteps_));
-}
-
-void TScript::StepsSpent(const QString& text) {
+void TScript::LimitReached(const QString& text) {
     // In the log too: the sheet loader notes only the element a failure ended.
     constexpr std::uint32_t Red = 0x0000FF;
     host_.LogColor(Red, text.toLatin1());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/OneThreadLock.h"
+#include "platform/Variant.h"
 #include "script/TSMethod.h"
 
 #include <QByteArray>
@@ -36,6 +37,13 @@ class TScript : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
 
+    // What a SharedSteps allowance has left of each (below 0: spent).
+    struct Allowance {
+        qint64 steps;
+        qint64 text;
+        bool spent() const { return steps < 0 || text < 0; }
+    };
+
 public:
     // Nested function calls deeper than this end the run with an error, so
     // that functions calling each other cannot exhaust the stack.
@@ -50,11 +58,19 @@ public:
     // they and the loading of values fire) take at most this many steps: a sheet that
     // runs the longest script hundreds of times still builds within a second.
     static constexpr qint64 MaxStepsPerBuild = 2 * MaxStepsPerRun;
+    // A text a script makes holds at most this many characters, and one Run makes at
+    // most MaxTextPerRun characters of text in all (every concatenation counts its whole
+    // result), a build MaxTextPerBuild: steps bound how often a value grows, these how
+    // large it gets, so that a text that doubles itself in a call tree ends at a few
+    // megabytes instead of taking all memory. Real sheets make captions of a few words.
+    static constexpr qsizetype MaxValueLength = qsizetype(1) << 16;
+    static constexpr qint64 MaxTextPerRun = qint64(8) << 20;
+    static constexpr qint64 MaxTextPerBuild = 2 * MaxTextPerRun;
 
-    // While one lives, every run draws on one allowance of steps besides its own
-    // budget, those inside another's nested message loop included. The run that
-    // spends it ends with an error that names the limit; every later run is skipped
-    // until the allowance ends. Allowances do not nest: an inner one is the outer one.
+    // While one lives, every run draws on one allowance of steps and one of text
+    // (MaxTextPerBuild) besides its own budget, those inside another's nested message
+    // loop included. The run that spends either ends with an error that names the
+    // limit; every later run is skipped until the allowance ends. Allowances do not nest: an inner one is the outer one.
     // A form shown modally pauses it (SharedStepsPaused).
     class SharedSteps {
     public:
@@ -72,14 +88,14 @@ public:
     class SharedStepsPaused {
     public:
         explicit SharedStepsPaused(TScript& script)
-            : script_(script), left_(std::exchange(script.sharedLeft_, std::nullopt)) {}
-        ~SharedStepsPaused() { script_.sharedLeft_ = left_; }
+            : script_(script), left_(std::exchange(script.shared_, std::nullopt)) {}
+        ~SharedStepsPaused() { script_.shared_ = left_; }
         SharedStepsPaused(const SharedStepsPaused&) = delete;
         SharedStepsPaused& operator=(const SharedStepsPaused&) = delete;
 
     private:
         TScript& script_;
-        std::optional<qint64> left_;
+        std::optional<Allowance> left_;
     };
 
     TScript(ScriptHost& host, ScriptObjects& objects, QObject* owner);
@@ -97,6 +113,11 @@ public:
     void SetStepBudget(qint64 steps) { stepBudget_ = std::min(steps, MaxStepsPerRun); }
     // The steps the last Run (or the one still running) has taken.
     qint64 StepsTaken() const { return steps_; }
+
+    // Counts the text an operation of the run made (`value`, its result): ends the run
+    // with an error that names the limit when the value is too long or the run's or
+    // the build's text is spent.
+    void TextMade(const Variant& value);
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -120,11 +141,8 @@ private:
         bool functionBody;
     };
     void RunText(const QByteArray& text, bool functionBody);
-    // Logs and raises the error that ends a run over its step budget, or over the
-    // shared allowance.
-    [[noreturn]] void StepBudgetSpent();
-    [[noreturn]] void SharedStepsSpent();
-    [[noreturn]] void StepsSpent(const QString& text);
+    // Logs and raises the error that ends a run over one of its limits.
+    [[noreturn]] void LimitReached(const QString& text);
 
     // Stores the definition that starts `rest` (the text right after the
     // keyword) and returns how many characters it took.
@@ -141,8 +159,9 @@ private:
     int callDepth_ = 0;
     qint64 stepBudget_ = MaxStepsPerRun;
     qint64 steps_ = 0;
-    // The steps a SharedSteps allowance has left (below 0: spent); none without one.
-    std::optional<qint64> sharedLeft_;
+    qint64 textMade_ = 0;
+    // What a SharedSteps allowance has left; none without one.
+    std::optional<Allowance> shared_;
     qint64 sharedSteps_ = 0;
     std::vector<RunFrame> runs_;
     ScriptPlace failure_;

@@ -4,8 +4,10 @@
 #include "platform/Win1250.h"
 #include "platform/components/Reflection.h"
 #include "platform/widgets/ComboBox.h"
+#include "platform/xml/DeviceXml.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/BoundValue.h"
+#include "sheets/SendableText.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetRegistry.h"
 #include "sheets/TComboBoxObject.h"
@@ -68,6 +70,12 @@ void WriteBoundValues(const SheetContext& context, TXMLDocument& device) {
     });
 }
 
-QByteArray DocumentText(const TXMLDocument& device) {
-    return Win1250::fromWide(device.documentElement().xml());
+QByteArray DocumentText(const TXMLDocument& device, const IXMLNode& receivedRoot,
+                        const SecretSettings& secrets) {
+    RequireSendableDocument(device.documentElement(), receivedRoot, secrets);
+    return UncheckedDocumentText(device);
+}
+
+QByteArray UncheckedDocumentText(const TXMLDocument& device) {
+    return Win1250::fromWide(DeviceXml(device.documentElement()));
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class IXMLNode;
+class SecretSettings;
 class TXMLDocument;
 struct SheetContext;
 struct TSheetComponent;
@@ -39,5 +41,13 @@ void WriteBoundValues(const SheetContext& context);
 void WriteBoundValues(const SheetContext& context, TXMLDocument& device);
 
 // A device document as "Set" sends it: its document element's text in the code page,
-// without the line end the wire adds.
-QByteArray DocumentText(const TXMLDocument& device);
+// without the line end the wire adds; a character the code page lacks that the device
+// sent (`receivedRoot`) in the same place goes back as the device wrote it, a numeric
+// character reference. Raises Error naming the place and the character when any other
+// text holds one (RequireSendableDocument): nothing is ever sent as "?".
+QByteArray DocumentText(const TXMLDocument& device, const IXMLNode& receivedRoot,
+                        const SecretSettings& secrets);
+// The same text without the check, for what is kept rather than sent (a draft): every
+// value and text goes with its references, a name or a CDATA section the code page
+// cannot hold with "?".
+QByteArray UncheckedDocumentText(const TXMLDocument& device);

@@ -1,6 +1,7 @@
 #include "sheets/SetSetting.h"
 
 #include "platform/Error.h"
+#include "platform/QuotedText.h"
 #include "platform/Variant.h"
 #include "platform/Win1250.h"
 #include "platform/components/Component.h"
@@ -12,6 +13,7 @@
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/ApplySettings.h"
 #include "sheets/BoundValue.h"
+#include "sheets/SendableText.h"
 #include "sheets/SettingChanges.h"
 #include "sheets/SheetContext.h"
 #include "sheets/SheetGrammar.h"
@@ -28,11 +30,6 @@ namespace {
 
 const QString NothingSent = QStringLiteral(" Nic nebylo odesláno.");
 
-// "U+000A", as a character's code point is written.
-QString codePoint(char32_t c) {
-    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
-}
-
 // The first control character of `text` (a line end, a tab), which an attribute does
 // not carry as it is (the device reads a space); none when it has none.
 const QChar* controlCharacter(const QString& text) {
@@ -41,36 +38,18 @@ const QChar* controlCharacter(const QString& text) {
     return found == text.end() ? nullptr : found;
 }
 
-// The first character of `text` that the code page lacks; none when all have a byte.
-std::optional<QString> unsendableCharacter(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        unsigned char byte = 0;
-        if (text[i].isHighSurrogate() && i + 1 < text.size())
-            return text.mid(i, 2);
-        if (!Win1250::fromUnicode(text[i].unicode(), byte))
-            return QString(text[i]);
-    }
-    return std::nullopt;
-}
-
 void requireNoMask(const QString& setting, const QString& value) {
     if (SecretSettings::isMask(value))
         throw Error(
             QStringLiteral("Nastavení %1: místo hodnoty je v souboru jen maska %2, skutečná "
                            "hodnota v něm není.")
-                .arg(setting, SecretSettings::Mask) +
+                .arg(QuotedText::shown(setting), SecretSettings::Mask) +
             NothingSent);
 }
 
 void requireSendable(const QString& setting, const QString& value, const SecretSettings& secrets) {
     requireNoMask(setting, value);
-    if (const auto character = unsendableCharacter(value))
-        throw Error(QStringLiteral("Nastavení %1: hodnota \"%2\" obsahuje znak %3, který zařízení "
-                                   "nepřijme (kódování Windows-1250 jej nemá).")
-                        .arg(setting, secrets.shown(setting, value),
-                             secrets.isSecretSetting(setting) ? QStringLiteral("mimo kódování")
-                                                              : *character) +
-                    NothingSent);
+    RequireSendableValue(setting, value, secrets);
 }
 
 const SecretSettings& secretsOf(const SheetContext& context) {
@@ -108,7 +87,8 @@ QString namedPart(const QString& text) {
 }
 
 Error invalidSetting(const QString& text) {
-    return Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)").arg(namedPart(text)));
+    return Error(QStringLiteral("Invalid setting %1 (NODE.attribute=VALUE)")
+                     .arg(QuotedText::shown(namedPart(text))));
 }
 
 // Why the operator could not type `value` into the widget, which a setting given
@@ -153,7 +133,8 @@ SettingRequest ParseSettingRequest(const QString& text) {
     if (const QChar* control = controlCharacter(value))
         throw Error(QStringLiteral("Invalid setting %1: its value holds the control character "
                                    "%2, which the device does not keep as sent")
-                        .arg(setting, codePoint(control->unicode())));
+                        .arg(QuotedText::shown(setting),
+                             QuotedText::codePoint(control->unicode())));
     return {setting, value};
 }
 
@@ -194,11 +175,12 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     const IXMLNode received = FindSettingElement(receivedRoot, node);
     if (received.isNull())
         throw Error(QStringLiteral("Nastavení %1: konfigurace zařízení nemá prvek %2.")
-                        .arg(request.setting, node) +
+                        .arg(QuotedText::shown(request.setting), QuotedText::shown(node)) +
                     NothingSent);
     if (received.attribute(attribute).isNull())
         throw Error(QStringLiteral("Nastavení %1: prvek %2 v konfiguraci zařízení nemá atribut %3.")
-                        .arg(request.setting, node, attribute) +
+                        .arg(QuotedText::shown(request.setting), QuotedText::shown(node),
+                             QuotedText::shown(attribute)) +
                     NothingSent);
 
     const Variant value = Variant::fromWideText(request.value);
@@ -222,7 +204,7 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
         return;
     if (!bound.control->Enabled())
         throw Error(QStringLiteral("Nastavení %1: prvek %2 je zakázaný, hodnotu nelze změnit.")
-                        .arg(request.setting, widget) +
+                        .arg(QuotedText::shown(request.setting), widget) +
                     NothingSent);
     if (const std::optional<QString> refusal = typingRefusal(*bound.control, request.value))
         throw Error(QStringLiteral("Nastavení %1: prvek %2 %3.").arg(request.setting, widget, *refusal) +
@@ -241,8 +223,9 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
     }
     if (!taken)
         throw Error(
-            QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu \"%3\".")
-                .arg(request.setting, widget, secrets.shown(request.setting, request.value)) +
+            QStringLiteral("Nastavení %1: prvek %2 nepřijal hodnotu %3.")
+                .arg(QuotedText::shown(request.setting), widget,
+                     QuotedText::quoted(secrets.shown(request.setting, request.value))) +
             NothingSent);
     BoundValue::announceAsOperatorEdit(*bound.control);
 }
@@ -268,18 +251,14 @@ void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& 
         if (std::any_of(requests.begin(), requests.end(),
                         [&](const SettingRequest& r) { return r.setting == setting.setting; }))
             continue;
-        QString why;
-        if (const QChar* control = controlCharacter(value))
-            why = QStringLiteral("řídicí znak %1, který atribut XML nepřenese")
-                      .arg(codePoint(control->unicode()));
-        else if (const auto character = unsendableCharacter(value))
-            why = QStringLiteral("znak %1 (%2), který kódování Windows-1250 nemá")
-                      .arg(*character, codePoint(character->toUcs4().value(0)));
-        else
+        // A character the code page lacks goes back as the device wrote it (DocumentText).
+        const QChar* control = controlCharacter(value);
+        if (!control)
             continue;
-        throw Error(QStringLiteral("Nastavení %1: hodnota obsahuje %2; zařízení by ji dostalo "
-                                   "změněnou.")
-                        .arg(setting.setting, why) +
+        throw Error(QStringLiteral("Nastavení %1: hodnota obsahuje řídicí znak %2, který atribut "
+                                   "XML nepřenese; zařízení by ji dostalo změněnou.")
+                        .arg(QuotedText::shown(setting.setting),
+                             QuotedText::codePoint(control->unicode())) +
                     NothingSent);
     }
 }
@@ -303,11 +282,13 @@ void RequireRequestedSettings(const QList<SettingRequest>& requests,
         }
         if (sent != request.value)
             throw Error(
-                QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu \"%2\", "
-                               "ale \"%3\" (pravidlo listu prvek zakázalo nebo hodnotu "
+                QStringLiteral("Nastavení %1: \"Set\" by neposlal požadovanou hodnotu %2, "
+                               "ale %3 (pravidlo listu prvek zakázalo nebo hodnotu "
                                "změnilo).")
-                    .arg(request.setting, secrets.shown(request.setting, request.value),
-                         secrets.shown(request.setting, sent.value_or(QString()))) +
+                    .arg(QuotedText::shown(request.setting),
+                         QuotedText::quoted(secrets.shown(request.setting, request.value)),
+                         QuotedText::quoted(
+                             secrets.shown(request.setting, sent.value_or(QString())))) +
                 NothingSent);
     }
 }

@@ -47,8 +47,8 @@ void SetDeviceSetting(const SheetContext& context, const IXMLNode& receivedRoot,
                       const SettingRequest& request);
 
 // Raises Error naming the first setting whose new value holds a character the
-// device's code page (Windows-1250) lacks (it would reach the device as "?"), or is
-// the mask a file for support shows instead of a secret.
+// device's code page (Windows-1250) lacks (RequireSendableValue), or is the mask a file
+// for support shows instead of a secret: the refusal "Set" would give, told before it.
 void RequireSendableValues(const std::vector<SettingChange>& changes,
                            const SecretSettings& secrets);
 // Raises Error naming the first setting whose new value is the mask a file for
@@ -56,10 +56,10 @@ void RequireSendableValues(const std::vector<SettingChange>& changes,
 void RequireNoMasks(const std::vector<SettingChange>& changes);
 
 // Raises Error naming the first setting of the configuration `root` that "Set" would
-// not send back as it stands there: its value holds a character the device's code page
-// lacks (it would go out as "?") or a control character such as a line end (the device
-// would read a space). Settings the caller gives values (`requests`) are left out: their
-// new values are what goes.
+// not send back as it stands there: its value holds a control character such as a line
+// end (the device would read a space). A character the code page lacks goes back as the
+// device wrote it (DocumentText). Settings the caller gives values (`requests`) are left
+// out: their new values are what goes.
 void RequireValuesKeptAsSent(const IXMLNode& root, const QList<SettingRequest>& requests);
 
 // After every request has been given: raises Error naming the first requested

@@ -38,25 +38,10 @@ private:
     QHash<QString, qsizetype> index_;
 };
 
-// The element children of `parent` (none for no node), each under its step of the
-// path: its name, and "[n]" for the n-th (n >= 2) of the same name. A name with a "."
-// always carries its "[n]", so that the attribute's "." cannot be taken for one in the
-// name: <A.B c> is A.B[1].c, <A B.c> is A.B.c.
 Named<IXMLNode> namedChildren(const IXMLNode& parent) {
     Named<IXMLNode> children;
-    if (parent.isNull())
-        return children;
-    QHash<QString, int> seen;
-    for (IXMLNode child = parent.childNodes().first(); !child.isNull();
-         child = child.nextSibling()) {
-        if (child.nodeType() != XMLNodeType::Element)
-            continue;
-        const int n = ++seen[child.nodeName()];
-        QString step = child.nodeName();
-        if (n > 1 || step.contains(u'.'))
-            step += QStringLiteral("[%1]").arg(n);
-        children.add(step, child);
-    }
+    for (auto& [step, child] : ElementSteps(parent))
+        children.add(step, std::move(child));
     return children;
 }
 
@@ -167,6 +152,24 @@ std::optional<QString> settingValue(const IXMLNode& root, const XMLPathParts& pa
 
 } // namespace
 
+std::vector<std::pair<QString, IXMLNode>> ElementSteps(const IXMLNode& parent) {
+    std::vector<std::pair<QString, IXMLNode>> children;
+    if (parent.isNull())
+        return children;
+    QHash<QString, int> seen;
+    for (IXMLNode child = parent.childNodes().first(); !child.isNull();
+         child = child.nextSibling()) {
+        if (child.nodeType() != XMLNodeType::Element)
+            continue;
+        const int n = ++seen[child.nodeName()];
+        QString step = child.nodeName();
+        if (n > 1 || step.contains(u'.'))
+            step += QStringLiteral("[%1]").arg(n);
+        children.emplace_back(std::move(step), child);
+    }
+    return children;
+}
+
 std::vector<SettingChange> CompareSettings(const IXMLNode& beforeRoot, const IXMLNode& afterRoot) {
     return SettingComparison().run(beforeRoot, afterRoot);
 }
@@ -268,7 +271,7 @@ void SaveAsSetWouldWrite(const SheetContext& context, const QString& file) {
 QByteArray DocumentAsSetWouldSend(const SheetContext& context) {
     TXMLDocument copy;
     CopyAsSetWouldWrite(context, copy);
-    return DocumentText(copy);
+    return UncheckedDocumentText(copy);
 }
 
 SettingPath SplitSettingName(const QString& setting) {

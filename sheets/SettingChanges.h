@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class IXMLNode;
@@ -76,6 +77,11 @@ struct SettingPath {
     QString element;
     QString attribute;
 };
+// The element children of `parent` (none for no node), each with its step of a
+// setting's path: its name, and "[n]" for the n-th (n >= 2) of the same name. A name
+// with a "." always carries its "[n]", so that the attribute's "." cannot be taken for
+// one in the name: <A.B c> is A.B[1].c, <A B.c> is A.B.c.
+std::vector<std::pair<QString, IXMLNode>> ElementSteps(const IXMLNode& parent);
 // Raises Error "Invalid setting NAME (NODE.attribute=VALUE)" when either part is empty.
 SettingPath SplitSettingName(const QString& setting);
 // The element a setting's path names below the configuration's root: each step a

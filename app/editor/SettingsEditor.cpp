@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -132,6 +133,11 @@ void SettingsEditor::buildLayout() {
     bSave_->setObjectName(QStringLiteral("bSave"));
     bClose_ = new QPushButton(QStringLiteral("&Zavřít"), this);
     bClose_->setObjectName(QStringLiteral("bClose"));
+    bLoad_ = new QPushButton(QStringLiteral("&Načíst ze souboru…"), this);
+    bLoad_->setObjectName(QStringLiteral("bLoad"));
+    bLoad_->setToolTip(QStringLiteral("Vloží hodnoty uložené konfigurace (i konceptu) jako "
+                                      "úpravy; odešle je až Uložit."));
+    buttons->addWidget(bLoad_);
     buttons->addWidget(bSave_);
     buttons->addWidget(bClose_);
     layout->addLayout(buttons);
@@ -149,6 +155,15 @@ void SettingsEditor::buildLayout() {
     connect(bSave_, &QPushButton::clicked, this,
             [this] { EntryGuard::guardEntry([this] { save(); }); });
     connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
+    connect(bLoad_, &QPushButton::clicked, this, [this] {
+        EntryGuard::guardEntry([this] {
+            const QString file = OperatorDialogs::current().chooseFileToRead(
+                QStringLiteral("Načíst ze souboru"), session_.historyFolder(),
+                QStringLiteral("Konfigurace (*.xml *.xm);;Všechny soubory (*)"));
+            if (!file.isEmpty())
+                loadEditsFrom(file);
+        });
+    });
     // Before any view of the window takes the key as typing.
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, [this] {
@@ -232,6 +247,7 @@ void SettingsEditor::updateEnabled() {
     const bool usable = !ended_ && !applying_;
     view_->setEditTriggers(usable ? EditTriggers : QAbstractItemView::NoEditTriggers);
     bSave_->setEnabled(usable && model_->changedCount() > 0);
+    bLoad_->setEnabled(usable);
 }
 
 void SettingsEditor::save() {
@@ -254,6 +270,20 @@ void SettingsEditor::save() {
     if (!connected)
         savedNote_ = QStringLiteral("Bez spojení uloženo do souboru %1.")
                          .arg(QDir::toNativeSeparators(session_.saveFileName()));
+}
+
+void SettingsEditor::loadEditsFrom(const QString& file) {
+    if (ended_ || applying_)
+        return;
+    const auto refresh = qScopeGuard([this] {
+        savedNote_.clear();
+        refreshValues();
+    });
+    const QStringList notTaken = session_.loadEditsFrom(file, DraftOpensIn::SettingsEditor);
+    if (!notTaken.isEmpty())
+        OperatorDialogs::current().showNotice(
+            QStringLiteral("Ze souboru %1 editor nepřijal tyto hodnoty:\n\n%2")
+                .arg(QFileInfo(file).fileName(), notTaken.join(u'\n')));
 }
 
 void SettingsEditor::keyPressEvent(QKeyEvent* event) {

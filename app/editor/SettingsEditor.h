@@ -29,12 +29,17 @@ public:
     void reload();
     // "Uložit": what is being typed is taken, then "Set" runs.
     void save();
+    // "Načíst ze souboru…": a stored configuration of the same device (a draft this
+    // editor left, a history file) taken as the operator's edits, every setting of it;
+    // a notice lists what was not taken.
+    void loadEditsFrom(const QString& file);
 
     SettingsModel* model() const { return model_; }
     QSortFilterProxyModel* filterModel() const { return filter_; }
     QTreeView* view() const { return view_; }
     QLineEdit* filterField() const { return filterField_; }
     QPushButton* bSave() const { return bSave_; }
+    QPushButton* bLoad() const { return bLoad_; }
     QPushButton* bClose() const { return bClose_; }
     QLabel* status() const { return status_; }
 
@@ -58,6 +63,7 @@ private:
     QLabel* device_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* bSave_ = nullptr;
+    QPushButton* bLoad_ = nullptr;
     QPushButton* bClose_ = nullptr;
     // The rows came over a connection, which has ended since.
     bool live_ = false;

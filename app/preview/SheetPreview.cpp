@@ -8,15 +8,16 @@
 #include "platform/EntryGuard.h"
 #include "platform/Error.h"
 #include "platform/components/EventDispatch.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/PageControl.h"
 #include "platform/xml/XmlTreeBuilder.h"
 #include "sheets/MadeUpConfiguration.h"
+#include "sheets/SettingChanges.h"
 #include "sheets/SheetClasses.h"
 #include "sheets/SheetRegistry.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
 
@@ -95,12 +96,12 @@ bool SheetPreview::readFiles(QByteArray& sheet, QByteArray& device, QString& fai
          {std::pair{sheetFile_, &sheet}, std::pair{deviceFile_, &device}}) {
         if (file.isEmpty())
             continue;
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            failure = QStringLiteral("%1: %2").arg(file, in.errorString());
+        try {
+            *bytes = readBoundedRegularFile(file, MaxStoredConfigurationBytes);
+        } catch (const Error& e) {
+            failure = e.message();
             return false;
         }
-        *bytes = in.readAll();
     }
     return true;
 }

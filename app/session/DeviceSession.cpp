@@ -95,10 +95,17 @@ void DeviceSession::keepDraftIfEdited() {
         const IXMLNode received = received_.root();
         if (received.isNull())
             return;
-        const std::vector<SettingChange> states = sheets_->settingStates(received);
-        if (std::none_of(states.begin(), states.end(),
-                         [](const SettingChange& row) { return row.changed(); }))
+        const auto changed = [](const SettingChange& row) { return row.changed(); };
+        const std::vector<SettingChange> bound = sheets_->boundSettingStates(received);
+        const std::vector<SettingChange> unbound = sheets_->unboundSettingStates(received, bound);
+        if (std::none_of(bound.begin(), bound.end(), changed) &&
+            std::none_of(unbound.begin(), unbound.end(), changed))
             return;
+        // Edits no widget shows are the settings editor's; the sheet would refuse them.
+        const DraftOpensIn where = !sheets_->sheetMatchesDevice() ||
+                                           std::any_of(unbound.begin(), unbound.end(), changed)
+                                       ? DraftOpensIn::SettingsEditor
+                                       : DraftOpensIn::Sheet;
         const QByteArray draft = sheets_->documentAsSetWouldSend();
         if (draft == sentEdits_ || draft == lastDraft_)
             return;
@@ -107,14 +114,14 @@ void DeviceSession::keepDraftIfEdited() {
         if (file.isEmpty())
             return;
         log_.LogInfo(QStringLiteral("Neodeslane zmeny ulozeny jako koncept %1").arg(file));
-        view_->draftKept(file);
+        view_->draftKept(file, where);
     } catch (const std::exception& e) {
         log_.LogError(QStringLiteral("Neodeslane zmeny nelze ulozit jako koncept: %1")
                           .arg(QString::fromStdString(e.what())));
     }
 }
 
-QStringList DeviceSession::loadEditsFrom(const QString& file) {
+QStringList DeviceSession::loadEditsFrom(const QString& file, DraftOpensIn into) {
     if (!XML_Device.active())
         throw Error(QStringLiteral("Zatím není načtena žádná konfigurace zařízení."));
     TXMLDocument stored;
@@ -125,7 +132,9 @@ QStringList DeviceSession::loadEditsFrom(const QString& file) {
         throw Error(QStringLiteral("Soubor %1 je konfigurace zařízení %2 %3, otevřený list je "
                                    "pro %4 %5.")
                         .arg(file, given.type, given.version, device.type, device.version));
-    const QStringList notTaken = sheets_->takeEditsFrom(stored.documentElement(), received_.root());
+    const bool everySetting = into == DraftOpensIn::SettingsEditor || !sheets_->sheetMatchesDevice();
+    const QStringList notTaken =
+        sheets_->takeEditsFrom(stored.documentElement(), received_.root(), everySetting);
     view_->changesMayHaveChanged();
     return notTaken;
 }

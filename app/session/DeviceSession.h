@@ -2,6 +2,7 @@
 
 #include "app/run/StartOptions.h"
 #include "app/session/ChangesSource.h"
+#include "app/session/DraftOpensIn.h"
 #include "app/session/ReceivedConfiguration.h"
 #include "app/session/SheetSide.h"
 #include "app/support/SupportFile.h"
@@ -86,6 +87,9 @@ public:
     void setApplyAnswerObserver(ApplyAnswerObserver observer) {
         applyAnswerObserver_ = std::move(observer);
     }
+    // Told of each configuration "Set" saved for want of a connection, by its file.
+    using SaveObserver = std::function<void(const QString& file)>;
+    void setSaveObserver(SaveObserver observer) { saveObserver_ = std::move(observer); }
     // The configuration as the device last sent it (or its file held it); no node
     // when there is none.
     IXMLNode receivedConfiguration() { return received_.root(); }
@@ -114,11 +118,12 @@ public:
     // Keeps the edited document as a draft when the "Změny" list is not empty and it
     // was not sent; one event-log line names the file. Never raises.
     void keepDraftIfEdited();
-    // Takes a stored configuration of the same device type and version into the
-    // sheet as the operator's edits; returns what the widgets did not take. Raises
-    // Error when no configuration is open, the file does not load or is another
-    // type's or version's.
-    QStringList loadEditsFrom(const QString& file);
+    // Takes a stored configuration of the same device type and version as the
+    // operator's edits: into the sheet's widgets, or with DraftOpensIn::SettingsEditor
+    // (and whenever no sheet matched) every setting as the settings editor edits them.
+    // Returns what was not taken. Raises Error when no configuration is open, the file
+    // does not load or is another type's or version's.
+    QStringList loadEditsFrom(const QString& file, DraftOpensIn into = DraftOpensIn::Sheet);
     // Where the history keeps the connected device's files.
     QString historyFolder() const { return history_.lastDeviceFolder(); }
     // Why the first file of the history that could not be written was not (as its
@@ -221,6 +226,7 @@ private:
     std::unique_ptr<SheetSide> sheets_;
     ApplyReview applyReview_;
     ApplyAnswerObserver applyAnswerObserver_;
+    SaveObserver saveObserver_;
     ReceivedConfiguration received_;
     std::unique_ptr<ChangesSource> changes_;
     // Every configuration received and sent, kept for support.

@@ -8,6 +8,7 @@
 #include "platform/dialogs/OperatorDialogs.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/widgets/Cursors.h"
+#include "sheets/SettingChanges.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,7 +69,7 @@ void DeviceSession::ApplySettings() {
 }
 
 void DeviceSession::RestoreConfiguration(const QString& file) {
-    XML_Device.loadFromFile(file);
+    LoadStoredConfiguration(XML_Device, file);
     const ApplyInProgress applying(link_);
     sendAndConfirm();
 }
@@ -80,10 +81,12 @@ void DeviceSession::saveDeviceDocument() {
     if (file == DefaultSaveFileName())
         PrivateFolder::make(QFileInfo(file).absolutePath());
     XML_Device.saveToFile(file);
+    if (saveObserver_)
+        saveObserver_(file);
 }
 
 void DeviceSession::sendAndConfirm() {
-    const QByteArray document = sheets_->deviceDocument();
+    const QByteArray document = sheets_->deviceDocument(received_.root());
     // From here on the edits are the device's business: a connection that ends before
     // the answer leaves them sent, not a draft.
     sentEdits_ = sheets_->documentAsSetWouldSend();

@@ -1,5 +1,7 @@
 #include "app/session/NoSheetReport.h"
 
+#include "platform/QuotedText.h"
+
 #include <QDir>
 #include <algorithm>
 
@@ -35,7 +37,8 @@ QString NoSheetReport::message() const {
         shownFolders.append(QDir::toNativeSeparators(folder));
     QString text = QStringLiteral("Pro zařízení typu „%1“ verze „%2“ nebyl nalezen žádný "
                                   "konfigurační list.\n\nListy byly hledány v:\n%3")
-                       .arg(shownDeviceText(type), shownDeviceText(version),
+                       .arg(shownDeviceText(QuotedText::shown(type)),
+                            shownDeviceText(QuotedText::shown(version)),
                             shownFolders.join(u'\n'));
     if (!historyFolder.isEmpty())
         text += QStringLiteral("\n\nPřijatá konfigurace je uložena v historii:\n%1")

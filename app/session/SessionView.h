@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/DraftOpensIn.h"
 #include "link/LinkHost.h"
 
 struct NoSheetReport;
@@ -49,6 +50,7 @@ public:
     // load) stays for a run that goes on without one; otherwise the session ends it,
     // so that nobody is left waiting on it.
     virtual bool keepsConnectionWithoutSheet() const { return true; }
-    // The operator's unsent edits were kept as a draft in `file`.
-    virtual void draftKept(const QString& /*file*/) {}
+    // The operator's unsent edits were kept as a draft in `file`, which loads back
+    // where they were made.
+    virtual void draftKept(const QString& /*file*/, DraftOpensIn /*where*/) {}
 };

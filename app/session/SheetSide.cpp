@@ -2,6 +2,7 @@
 
 #include "platform/xml/SecretSettings.h"
 #include "platform/Error.h"
+#include "platform/QuotedText.h"
 #include "platform/components/Component.h"
 #include "platform/xml/TXMLDocument.h"
 #include "sheets/SettingChanges.h"
@@ -110,8 +111,9 @@ void SheetSide::writeBoundValues() {
     WriteBoundValues(context_);
 }
 
-QByteArray SheetSide::deviceDocument() const {
-    return DocumentText(context_.XML_Device);
+QByteArray SheetSide::deviceDocument(const IXMLNode& receivedRoot) const {
+    return DocumentText(context_.XML_Device, receivedRoot,
+                        context_.Secrets ? *context_.Secrets : SecretSettings::listed());
 }
 
 std::vector<SettingChange> SheetSide::settingStates(const IXMLNode& baselineRoot) const {
@@ -125,10 +127,15 @@ QByteArray SheetSide::documentAsSetWouldSend() const {
     return DocumentAsSetWouldSend(context_);
 }
 
-QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot) {
+QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot,
+                                     bool everySetting) {
     QStringList notTaken;
     const std::vector<SettingChange> bound = BoundSettingStates(context_, storedRoot);
-    for (const SettingChange& row : bound) {
+    std::vector<SettingChange> taken = bound;
+    std::vector<SettingChange> unbound = UnboundSettingStates(context_, storedRoot, bound);
+    if (everySetting)
+        taken.insert(taken.end(), unbound.begin(), unbound.end());
+    for (const SettingChange& row : taken) {
         if (!row.changed())
             continue;
         if (!row.before) {
@@ -141,11 +148,12 @@ QStringList SheetSide::takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode&
             notTaken.append(e.message());
         }
     }
-    for (const SettingChange& row : UnboundSettingStates(context_, storedRoot, bound)) {
-        if (row.changed())
+    for (const SettingChange& row : unbound) {
+        if (row.changed() && !everySetting)
             notTaken.append(
-                QStringLiteral("Nastavení %1: list ho nezobrazuje, hodnota \"%2\" nenačtena.")
-                    .arg(row.setting, row.before.value_or(QStringLiteral("(chybí)"))));
+                QStringLiteral("Nastavení %1: list ho nezobrazuje, hodnota %2 nenačtena.")
+                    .arg(QuotedText::shown(row.setting),
+                         row.before ? QuotedText::quoted(*row.before) : QStringLiteral("\"(chybí)\"")));
     }
     return notTaken;
 }

@@ -42,8 +42,9 @@ public:
     void DestroySheetComponents();
     // "Set"'s first step: the bound values written into the device document.
     void writeBoundValues();
-    // The device document as "Set" sends it (see DocumentText).
-    QByteArray deviceDocument() const;
+    // The device document as "Set" sends it; raises when a text of it cannot go to the
+    // device (see DocumentText). `receivedRoot`: the configuration the device sent.
+    QByteArray deviceDocument(const IXMLNode& receivedRoot) const;
     // What "Set" has written differently from the configuration the device sent.
     std::vector<SettingChange> pendingChanges(const IXMLNode& receivedRoot) const;
     // Every bound setting as `baselineRoot` holds it and as "Set" would write it now;
@@ -57,9 +58,12 @@ public:
     void saveAsSetWouldWrite(const QString& file) const;
     QByteArray documentAsSetWouldSend() const;
     // Gives each bound setting the value `storedRoot` holds, where it differs, as an
-    // operator's edit through its widget (see SetDeviceSetting). Returns, one line
-    // each, what was not taken: values a widget refused, settings no widget binds.
-    QStringList takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot);
+    // operator's edit through its widget (see SetDeviceSetting); with `everySetting`,
+    // the settings no widget binds too, into the document, as the settings editor
+    // edits them. Returns, one line each, what was not taken: values refused,
+    // settings missing from the file, and without `everySetting` those no widget binds.
+    QStringList takeEditsFrom(const IXMLNode& storedRoot, const IXMLNode& receivedRoot,
+                              bool everySetting);
     // Gives a device setting a value, through the widget that binds it or in the
     // device document; see SetDeviceSetting.
     void setDeviceSetting(const IXMLNode& receivedRoot, const SettingRequest& request);

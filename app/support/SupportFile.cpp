@@ -4,10 +4,12 @@
 #include "diagnostics/log/LogEntryFormat.h"
 #include "platform/xml/SecretSettings.h"
 #include "link/SessionRecording.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/WholeFile.h"
+#include "sheets/SettingChanges.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QtGlobal>
@@ -38,6 +40,11 @@ QString fileText(const QByteArray& bytes) {
     return utf8.hasError() ? lines(bytes) : text;
 }
 
+// What left the log before the file was written, when anything did.
+QString droppedLine(qsizetype entries) {
+    return entries > 0 ? lines(LogEntryFormat::droppedNotice(entries)) + u'\n' : QString();
+}
+
 QString optional(const std::optional<QString>& value) {
     return value ? u'"' + *value + u'"' : QStringLiteral("(chybí)");
 }
@@ -63,8 +70,8 @@ QByteArray SupportFileText(const SupportContents& contents) {
                      QDateTime::currentDateTimeUtc().toString(Qt::ISODate), deviceLine(contents)));
     const SecretSettings& secrets = contents.secrets;
 
-    // As the log page shows the entries, errors marked.
-    QString events;
+    // As the log page shows the entries, errors marked; the log holds the newest only.
+    QString events = droppedLine(contents.log.eventsDropped());
     for (qsizetype i = 0; i < contents.log.eventCount(); ++i) {
         const QByteArray entry = contents.log.eventEntry(i);
         events += (entry.startsWith(LogEntryFormat::kErrorMarker) ? QStringLiteral("CHYBA ")
@@ -74,7 +81,7 @@ QByteArray SupportFileText(const SupportContents& contents) {
     section(out, "Log", events);
 
     // The login line is the device's password prompt answered: "S" and the password.
-    QString trace;
+    QString trace = droppedLine(contents.log.communicationDropped());
     for (qsizetype i = 0; i < contents.log.communicationCount(); ++i) {
         QByteArray line = contents.log.communicationLine(i).text;
         const qsizetype dash = line.indexOf(" - ");
@@ -98,11 +105,15 @@ QByteArray SupportFileText(const SupportContents& contents) {
 
     QString sheet = QStringLiteral("(žádný)");
     if (!contents.sheetFile.isEmpty()) {
-        QFile file(contents.sheetFile);
-        sheet = contents.sheetFile + u'\n' +
-                (file.open(QIODevice::ReadOnly)
-                     ? fileText(file.readAll())
-                     : QStringLiteral("(nelze číst: %1)").arg(file.errorString()));
+        // The sheet the program found and built, read as it read it.
+        QString text;
+        try {
+            text = fileText(readBoundedRegularFile(contents.sheetFile, MaxStoredConfigurationBytes,
+                                                   Links::Follow));
+        } catch (const Error& e) {
+            text = QStringLiteral("(%1)").arg(e.message());
+        }
+        sheet = contents.sheetFile + u'\n' + text;
     }
     section(out, "List", sheet);
 

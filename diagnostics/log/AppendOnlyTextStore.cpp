@@ -13,29 +13,44 @@ AppendOnlyTextStore::Chunk& AppendOnlyTextStore::chunkFor(std::size_t length) {
     // An entry larger than a chunk gets a chunk of its own size.
     const std::size_t capacity = std::max(kChunkCapacity, length);
     chunks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+    chunkBytes_ += capacity;
     return chunks_.back();
 }
 
-void AppendOnlyTextStore::append(QByteArrayView text) {
+void AppendOnlyTextStore::append(QByteArrayView text, std::uint32_t tag) {
     const auto length = static_cast<std::size_t>(text.size());
     // Either step may fail for lack of memory; neither leaves a half-stored entry
     // (a fresh chunk left unused is taken by the next entry).
     Chunk& chunk = chunkFor(length);
-    spans_.push_back({static_cast<std::uint32_t>(chunks_.size() - 1),
-                      static_cast<std::uint32_t>(chunk.used), static_cast<std::uint32_t>(length)});
+    spans_.push_back({static_cast<std::uint32_t>(firstChunk_ + chunks_.size() - 1),
+                      static_cast<std::uint32_t>(chunk.used), static_cast<std::uint32_t>(length),
+                      tag});
     if (length > 0)
         std::memcpy(chunk.bytes.get() + chunk.used, text.data(), length);
     chunk.used += length;
+    while (chunks_.size() > 1 && chunkBytes_ + spans_.size() * sizeof(Span) > capacity_)
+        dropOldestChunk();
+}
+
+void AppendOnlyTextStore::dropOldestChunk() {
+    while (!spans_.empty() && spans_.front().chunk == firstChunk_) {
+        ++droppedEntries_;
+        spans_.pop_front();
+    }
+    chunkBytes_ -= chunks_.front().capacity;
+    chunks_.pop_front();
+    ++firstChunk_;
 }
 
 QByteArray AppendOnlyTextStore::at(qsizetype index) const {
-    const Span& span = spans_.at(static_cast<std::size_t>(index));
-    return QByteArray(chunks_[span.chunk].bytes.get() + span.offset, span.length);
+    const Span& entry = span(index);
+    return QByteArray(chunks_[entry.chunk - firstChunk_].bytes.get() + entry.offset, entry.length);
+}
+
+std::uint32_t AppendOnlyTextStore::tagAt(qsizetype index) const {
+    return span(index).tag;
 }
 
 std::size_t AppendOnlyTextStore::heldBytes() const {
-    std::size_t bytes = chunks_.capacity() * sizeof(Chunk) + spans_.capacity() * sizeof(Span);
-    for (const Chunk& chunk : chunks_)
-        bytes += chunk.capacity;
-    return bytes;
+    return chunkBytes_ + chunks_.size() * sizeof(Chunk) + spans_.size() * sizeof(Span);
 }

@@ -54,13 +54,7 @@ void DiagnosticLog::LogColor(std::uint32_t colour, const LogText& text) noexcept
 void DiagnosticLog::LogComm(std::uint32_t colour, const LogText& text) noexcept {
     try {
         const QByteArray line = LogEntryFormat::communicationLine(now(), text.bytes());
-        communicationColours_.push_back(colour);
-        try {
-            communication_.append(line);
-        } catch (...) {
-            communicationColours_.pop_back();
-            throw;
-        }
+        communication_.append(line, colour);
         emit communicationLogGrew();
         announce({Kind::Communication, colour, line});
     } catch (...) {
@@ -109,7 +103,7 @@ void DiagnosticLog::announce(const Record& record) noexcept {
 }
 
 DiagnosticLog::CommunicationLine DiagnosticLog::communicationLine(qsizetype index) const {
-    return {communicationColours_.at(static_cast<std::size_t>(index)), communication_.at(index)};
+    return {communication_.tagAt(index), communication_.at(index)};
 }
 
 void DiagnosticLog::addScriptFunction(const QByteArray& name, BodySource body) noexcept {
@@ -122,7 +116,6 @@ void DiagnosticLog::addScriptFunction(const QByteArray& name, BodySource body) n
 
 std::size_t DiagnosticLog::heldBytes() const {
     std::size_t bytes = events_.heldBytes() + communication_.heldBytes() +
-                        communicationColours_.capacity() * sizeof(std::uint32_t) +
                         functions_.capacity() * sizeof(ScriptFunction);
     for (const ScriptFunction& function : functions_)
         bytes += static_cast<std::size_t>(function.name.capacity());

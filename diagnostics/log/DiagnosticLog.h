@@ -14,8 +14,11 @@
 // list of script functions with their bodies. Every subsystem is handed this
 // object and reports through its four log operations (LogInfo, LogError, LogColor
 // and LogComm, spelt as written; the rest of its methods are camelCase); the
-// diagnostics window and any other observer only read it. Everything is appended
-// and kept for the whole run; nothing removes entries.
+// diagnostics window and any other observer only read it. Entries are only
+// appended. Each log is a ring of KeptBytesPerLog: a device that floods the link
+// for hours must not grow the program without end, so past that the oldest entries
+// leave, and the log counts them. Listeners (the log file, the check mode's
+// records) hear of every entry as it is stored, whatever leaves later.
 //
 // The log operations never raise: their callers are socket handlers, builder
 // and script code that do not expect an error from logging. An entry that
@@ -48,6 +51,11 @@ public:
     // Gives the body of a script function when the operator looks at it.
     using BodySource = std::function<QByteArray()>;
 
+    // What each of the two logs keeps at most of its entries, text and records: 16 MiB,
+    // the newest 400 000 or so status lines of a device's flood. The script functions
+    // are not counted: they come from sheets, not from devices.
+    static constexpr std::size_t KeptBytesPerLog = std::size_t{16} << 20;
+
     explicit DiagnosticLog(Clock clock = {}, QObject* parent = nullptr);
 
     // The four log operations. Colours are $00BBGGRR numbers from 0 to $FFFFFF.
@@ -60,11 +68,15 @@ public:
     // from. A function defined again gets another entry.
     void addScriptFunction(const QByteArray& name, BodySource body) noexcept;
 
+    // The entries each log holds now, oldest first, and how many older ones left it:
+    // the entry at `index` is the run's entry number dropped + index.
     qsizetype eventCount() const { return events_.size(); }
     QByteArray eventEntry(qsizetype index) const { return events_.at(index); }
+    qsizetype eventsDropped() const { return events_.droppedEntries(); }
 
     qsizetype communicationCount() const { return communication_.size(); }
     CommunicationLine communicationLine(qsizetype index) const;
+    qsizetype communicationDropped() const { return communication_.droppedEntries(); }
 
     qsizetype scriptFunctionCount() const { return static_cast<qsizetype>(functions_.size()); }
     QByteArray scriptFunctionName(qsizetype index) const;
@@ -97,9 +109,9 @@ private:
     };
 
     Clock clock_;
-    AppendOnlyTextStore events_;
-    AppendOnlyTextStore communication_;
-    std::vector<std::uint32_t> communicationColours_;
+    AppendOnlyTextStore events_{KeptBytesPerLog};
+    // Each line's colour is its tag.
+    AppendOnlyTextStore communication_{KeptBytesPerLog};
     std::vector<ScriptFunction> functions_;
     std::map<int, Listener> listeners_;
     int nextListenerId_ = 1;

@@ -1,5 +1,7 @@
 #include "diagnostics/log/LogEntryFormat.h"
 
+#include "platform/Win1250.h"
+
 #include <algorithm>
 
 namespace LogEntryFormat {
@@ -66,6 +68,12 @@ std::optional<std::uint32_t> parseColour(QByteArrayView digits) {
     return colour;
 }
 
+// The marker and the six digits of a coloured entry.
+QByteArray colourPrefix(std::uint32_t colour) {
+    return kColourMarker +
+           QByteArray::number(colour & 0xFFFFFF, 16).toUpper().rightJustified(kColourDigits, '0');
+}
+
 // The bytes from `from` on, empty when the text is shorter.
 QByteArray tail(QByteArrayView text, qsizetype from) {
     return from < text.size() ? text.sliced(from).toByteArray() : QByteArray();
@@ -87,14 +95,20 @@ QByteArray errorEntry(QTime time, QByteArrayView message) {
 }
 
 QByteArray colourEntry(std::uint32_t colour, QTime time, QByteArrayView message) {
-    const QByteArray prefix =
-        kColourMarker +
-        QByteArray::number(colour & 0xFFFFFF, 16).toUpper().rightJustified(kColourDigits, '0');
-    return entry(prefix, time, message);
+    return entry(colourPrefix(colour), time, message);
 }
 
 QByteArray communicationLine(QTime time, QByteArrayView message) {
     return entry({}, time, message);
+}
+
+QByteArray droppedNotice(qsizetype entries) {
+    return Win1250::fromWide(
+        QStringLiteral("… starší záznamy vypuštěné z paměti: %1").arg(entries));
+}
+
+QByteArray droppedEntry(qsizetype entries) {
+    return colourPrefix(kDroppedBackground) + droppedNotice(entries);
 }
 
 EntryLook entryLook(QByteArrayView storedEntry) {

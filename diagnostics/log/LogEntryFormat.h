@@ -34,6 +34,13 @@ QByteArray errorEntry(QTime time, QByteArrayView message);
 QByteArray colourEntry(std::uint32_t colour, QTime time, QByteArrayView message);
 QByteArray communicationLine(QTime time, QByteArrayView message);
 
+// The line in front of what a log or its view shows once older entries have left
+// (Windows-1250, no time): how many left.
+QByteArray droppedNotice(qsizetype entries);
+// The same as an event log entry, on a grey background of its own.
+constexpr std::uint32_t kDroppedBackground = 0xE0E0E0;
+QByteArray droppedEntry(qsizetype entries);
+
 // What the log list draws for a stored entry: the background colour its kind
 // gives (none for an unknown marker, which keeps the list's own background) and
 // the text after the marker and the colour digits.

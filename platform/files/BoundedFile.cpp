@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/files/FileFailure.h"
+#include "platform/files/NamedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,6 @@ Error unreadable(const QString& fileName, const QString& cause) {
                      .arg(QDir::toNativeSeparators(fileName), cause));
 }
 
-const QString NotRegular = QStringLiteral("není to obyčejný soubor.");
-
 QString tooLarge(qint64 maxBytes) {
     return QStringLiteral("je větší než %1 bajtů.").arg(maxBytes);
 }
@@ -32,11 +31,14 @@ QString tooLarge(qint64 maxBytes) {
 
 #ifdef Q_OS_UNIX
 
-QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
+QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes, Links links) {
     // Non-blocking, so that a FIFO without a writer cannot hold the open; what was
     // opened is then looked at, not what the name pointed to a moment before.
     const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                              (links == Links::Refuse ? O_NOFOLLOW : 0));
+    if (fd < 0 && errno == ELOOP && links == Links::Refuse)
+        throw unreadable(fileName, NamedFile::linkReason());
     if (fd < 0)
         throw unreadable(fileName, lastFileFailure("open"));
     struct Closer {
@@ -47,7 +49,7 @@ QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
     if (::fstat(fd, &status) != 0)
         throw unreadable(fileName, lastFileFailure("fstat"));
     if (!S_ISREG(status.st_mode))
-        throw unreadable(fileName, NotRegular);
+        throw unreadable(fileName, NamedFile::notRegularReason());
     // The size stat gives may be wrong on special file systems (/proc): the bound
     // counts what the reads give.
     QByteArray bytes;
@@ -68,14 +70,16 @@ QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
 
 #else
 
-QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
+QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes, Links links) {
     // Opening never waits here (a pipe without a free end fails at once), and a folder
     // opens too: what was opened is then looked at, not what the name pointed to a
     // moment before. Others may go on writing, renaming or deleting the file.
     const HANDLE handle = CreateFileW(
         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(fileName).utf16()), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        FILE_FLAG_BACKUP_SEMANTICS |
+            (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+        nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw unreadable(fileName, lastFileFailure("CreateFile"));
     struct Closer {
@@ -84,10 +88,13 @@ QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes) {
     } closer{handle};
     // A device (CON, NUL, COM1) or a pipe is no file on a disk.
     BY_HANDLE_FILE_INFORMATION information{};
+    if (links == Links::Refuse && GetFileInformationByHandle(handle, &information) &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        throw unreadable(fileName, NamedFile::linkReason());
     if (GetFileType(handle) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw unreadable(fileName, NotRegular);
+        throw unreadable(fileName, NamedFile::notRegularReason());
     QByteArray bytes;
     char buffer[65536];
     for (;;) {

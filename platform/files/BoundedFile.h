@@ -10,9 +10,13 @@
 // reads give, not in the size the file system reports. Opening never waits for a
 // writer.
 //
-// For a file a user named (a stored configuration, a settings or password file).
+// For a file a user named (a stored configuration, a settings or password file), a
+// symbolic link at the name is refused too (NamedFile). Sheets the program finds in
+// its folders may be links, as packages install them.
 // Failures raise Error "Soubor NAME nelze přečíst: CAUSE".
-QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes);
+enum class Links { Refuse, Follow };
+QByteArray readBoundedRegularFile(const QString& fileName, qint64 maxBytes,
+                                  Links links = Links::Refuse);
 
 // For what the program reads back of its own (the recent devices, an earlier copy in
 // the history), which anything may have replaced: nothing when it cannot be read.

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/files/FileFailure.h"
 #include "platform/files/FolderSync.h"
+#include "platform/files/NamedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,12 @@ namespace WholeFile {
 
 QString failureText(const QString& fileName, const QString& cause) {
     return QStringLiteral("Nelze zapsat soubor %1: %2").arg(QDir::toNativeSeparators(fileName), cause);
+}
+
+void refuseUnfitName(const QString& fileName) {
+    if (const QString refused = NamedFile::refusal(fileName, NamedFile::Kind::File);
+        !refused.isEmpty())
+        throw Error(failureText(fileName, refused));
 }
 
 #ifdef Q_OS_UNIX
@@ -90,6 +97,10 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
         throw Error(failureText(fileName, lastFileFailure(call)));
     };
     const QByteArray target = QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+    // Only a regular file is replaced: a link, a FIFO or a device at the name is
+    // someone else's, and a name kept (Existing::Keep) is never replaced anyway.
+    if (existing == Existing::Replace)
+        refuseUnfitName(fileName);
     TemporaryFile temporary(fileName);
     if (!temporary.created())
         fail("mkstemp");

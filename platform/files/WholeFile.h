@@ -7,9 +7,10 @@
 // target (created readable by the owner only), are flushed to the disk and
 // checked, and only then take the target's name; then the folder is flushed, so
 // that the name survives a power loss too. So a full disk or any other failure
-// leaves the old file as it was, and a symbolic link or a FIFO that someone
-// planted at the name is replaced, never written through. A file that
-// existed keeps the permissions its owner gave it; a new one is private (0600;
+// leaves the old file as it was. What stands at the name is never written
+// through: a symbolic link, a FIFO, a device or a folder there is refused and left
+// as it was (NamedFile); a link that takes the name meanwhile is replaced itself.
+// A file that existed keeps the permissions its owner gave it; a new one is private (0600;
 // on Windows, an access list of the user alone, whatever its folder passes on).
 //
 // Failures raise Error "Nelze zapsat soubor NAME: CAUSE", CAUSE in the operating
@@ -28,5 +29,8 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing =
 
 // The message write() raises for `fileName` failing with `cause`.
 QString failureText(const QString& fileName, const QString& cause);
+
+// Raises write()'s Error when what stands at `fileName` is no regular file.
+void refuseUnfitName(const QString& fileName);
 
 } // namespace WholeFile

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/files/FileFailure.h"
 #include "platform/files/FolderSync.h"
+#include "platform/files/NamedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,6 +147,10 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
         throw Error(failureText(fileName, lastFileFailure(call)));
     };
     const QString target = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    // Only a regular file is replaced: a link, a FIFO or a device at the name is
+    // someone else's, and a name kept (Existing::Keep) is never replaced anyway.
+    if (existing == Existing::Replace)
+        refuseUnfitName(fileName);
     TemporaryFile temporary(fileName);
     if (!temporary.created())
         fail("CreateFile");

@@ -1,20 +1,19 @@
 #include "platform/xml/TXMLDocument.h"
 
 #include "platform/Error.h"
+#include "platform/files/BoundedFile.h"
 #include "platform/files/WholeFile.h"
 #include "platform/xml/XmlNodeData.h"
 #include "platform/xml/XmlTreeBuilder.h"
 #include "platform/xml/XmlWriter.h"
 
-#include <QFile>
-
 namespace {
 
+// Sheets the program finds in its folders, which packages may install as links: a
+// FIFO or a device among them must not hold the program, nor a file without end.
 QByteArray readFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(file.errorString());
-    return file.readAll();
+    constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
+    return readBoundedRegularFile(fileName, MaxDocumentBytes, Links::Follow);
 }
 
 QString quoted(const QString& value) {

@@ -1,5 +1,6 @@
 #include "platform/xml/XmlTreeBuilder.h"
 
+#include "platform/Error.h"
 #include "platform/xml/XmlDecoding.h"
 #include "platform/xml/XmlNodeData.h"
 #include "platform/xml/XmlParseError.h"
@@ -130,6 +131,7 @@ private:
         case QXmlStreamReader::EndElement:
             flushText();
             current_ = current_->parent;
+            --depth_;
             break;
         case QXmlStreamReader::Characters:
             if (reader_.isCDATA()) {
@@ -179,6 +181,9 @@ private:
     }
 
     void startElement() {
+        if (++depth_ > MaxXmlDepth)
+            fail(QStringLiteral("Prvky dokumentu jsou vnořeny příliš hluboko (více než %1 úrovní).")
+                     .arg(MaxXmlDepth));
         flushText();
         current_ = appendChild(current_, XMLNodeType::Element, names_.get(reader_.qualifiedName()),
                                QString());
@@ -278,6 +283,7 @@ private:
     qsizetype pendingTextStart_ = 0;
     qsizetype fed_ = 0;
     qsizetype characterBudget_;
+    int depth_ = 0;
     NamePool names_;
     XmlNodeData* current_ = nullptr;
     QString pendingText_;
@@ -286,6 +292,8 @@ private:
 } // namespace
 
 XmlTree loadXmlTree(const QByteArray& bytes, XmlPositions* positions) {
+    if (bytes.size() > MaxXmlBytes)
+        throw Error(QStringLiteral("Dokument je příliš velký (více než %1 bajtů).").arg(MaxXmlBytes));
     const XmlSource source([&] {
         try {
             return decodeXml(bytes);

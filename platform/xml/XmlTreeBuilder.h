@@ -7,6 +7,14 @@
 
 class XmlPositions;
 
+// Every document the program reads (a configuration received, stored or kept, a
+// sheet) nests its elements at most this deep and has at most this many bytes.
+// Converters nest two or three levels and sheets build at most a hundred; the
+// limit keeps whatever walks a tree (the writer, the tree views, the settings'
+// names) cheap and shallow.
+inline constexpr int MaxXmlDepth = 128;
+inline constexpr qsizetype MaxXmlBytes = qsizetype(64) << 20;
+
 struct XmlTree {
     IXMLNode documentNode;
     XmlDeclaration declaration;
@@ -20,7 +28,8 @@ struct XmlTree {
 // raises its parse error.
 //
 // Hostile documents end in a parse error: entity expansion is limited to a
-// fixed budget, and the tree is built and freed without recursion.
+// fixed budget, elements nest at most MaxXmlDepth deep, the bytes are at most
+// MaxXmlBytes, and the tree is built and freed without recursion.
 //
 // With `positions`, the load also records where each node stands in the text,
 // and where the fault is when the document cannot be read.

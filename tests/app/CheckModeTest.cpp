@@ -2,6 +2,8 @@
 #include "app/run/CheckRecords.h"
 #include "app/FailureCodes.h"
 #include "platform/Win1250.h"
+#include "platform/xml/IdentityParts.h"
+#include "platform/xml/SecretSettings.h"
 #include "support/GuideBlocks.h"
 
 #include <QDeadlineTimer>
@@ -627,7 +629,7 @@ TEST(CheckMode, RestoreSendsAStoredConfigurationToItsKindOfDeviceOnly) {
     EXPECT_EQ(unsendable.status, 2);
     EXPECT_TRUE(unsendable.records.contains(
         QStringLiteral("dialog: error Nastavení INFO.firmware: hodnota \"2.3.1 Ω\" obsahuje znak "
-                       "Ω, který zařízení "
+                       "Ω (U+03A9), který zařízení "
                        "nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.")))
         << unsendable.records.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(applied));
@@ -799,17 +801,24 @@ TEST(CheckMode, NoConfigurationFromTheDeviceIsStatusThree) {
 }
 
 // A soak check keeps the connection after the steps, keep-alive and all, and ends
-// early, with its records, when the device goes away.
+// early, with its records, when the device goes away. The password it was given in
+// the environment is not there for other users to read while it runs.
 TEST(CheckMode, StaysConnectedUntilTheDeviceGoesAway) {
-    Simulator simulator;
+    const QString password = QStringLiteral("Env-Heslo-51");
+    Simulator simulator({QStringLiteral("--password"), password});
     QTemporaryDir workDir;
     QProcess client;
     client.setWorkingDirectory(workDir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KONFIDOR_PASSWORD"), password);
+    client.setProcessEnvironment(environment);
+    QStringList login = simulator.login();
+    login.resize(login.size() - 2); // no --password
     client.start(QStringLiteral(KONFIDOR_PROGRAM),
                  QStringList{QStringLiteral("--check"), QStringLiteral("--stay"),
                              QStringLiteral("600"), QStringLiteral("--sheets"),
                              QStringLiteral(KONFIDOR_EXAMPLES)} +
-                     simulator.login());
+                     login);
     ASSERT_TRUE(client.waitForStarted());
 
     // The device answers the status question once after the login and once for
@@ -823,6 +832,13 @@ TEST(CheckMode, StaysConnectedUntilTheDeviceGoesAway) {
         output += QString::fromUtf8(client.readAllStandardOutput());
     }
     ASSERT_EQ(output.count(status), 2) << output.toStdString();
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(client.processId()));
+    if (environ.open(QIODevice::ReadOnly)) {
+        const QByteArray variables = environ.readAll();
+        EXPECT_TRUE(variables.contains("PATH=")) << "the environment was not read";
+        EXPECT_FALSE(variables.contains(password.toLatin1()));
+        EXPECT_FALSE(variables.contains("KONFIDOR_PASSWORD"));
+    }
 
     simulator.stop();
     ASSERT_TRUE(client.waitForFinished(60000)) << "the soak check did not end";
@@ -1020,6 +1036,37 @@ QStringList settingsOf(const QJsonObject& report) {
 }
 
 } // namespace
+
+// A stored configuration takes settings as a device does: "Set" runs when a value
+// differs and saves where --save says, --diff only prints the changes, and a value
+// the file holds already saves nothing.
+TEST(Settings, OfflineSettingsAreSavedAsOnlineOnesAreSent) {
+    QTemporaryDir directory;
+    const QString saved = directory.filePath(QStringLiteral("saved.xml"));
+    const auto run = [&](const QStringList& more) {
+        return checkOffline(QStringLiteral(KONFIDOR_EXAMPLES),
+                            QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"),
+                            QStringList{QStringLiteral("--json"), QStringLiteral("--save"), saved} +
+                                more);
+    };
+    const Outcome diff = run({QStringLiteral("--diff"), QStringLiteral("--set"),
+                              QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(reportOf(diff)["result"].toString(), QStringLiteral("dry-run"));
+    EXPECT_EQ(settingsOf(reportOf(diff)), QStringList{"COM1.bits=7"});
+    EXPECT_FALSE(QFile::exists(saved));
+
+    const Outcome same = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=8")});
+    EXPECT_EQ(reportOf(same)["result"].toString(), QStringLiteral("unchanged"));
+    EXPECT_FALSE(QFile::exists(saved));
+
+    const Outcome changed = run({QStringLiteral("--set"), QStringLiteral("COM1.bits=7")});
+    EXPECT_EQ(changed.status, 0);
+    EXPECT_EQ(reportOf(changed)["result"].toString(), QStringLiteral("saved"));
+    EXPECT_EQ(settingsOf(reportOf(changed)), QStringList{"COM1.bits=7"});
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("bits=\"7\""));
+}
 
 // Settings from the command line go through the widget that binds them (its change
 // event runs the sheet's rules) or into the document; "Set" runs only when something
@@ -1268,6 +1315,86 @@ TEST(Settings, WhatNobodyAskedToChangeGoesBackAsItCameOrNothingGoes) {
     EXPECT_TRUE(QFile::exists(applied));
 }
 
+// What the device sent with characters its code page lacks goes back as the device wrote
+// it, in the document and in the history's record alike; a value given that the code
+// page cannot carry sends nothing, and says which setting and which character, never a
+// secret's, and never in a way that turns the message around.
+TEST(Settings, TextTheCodePageLacksGoesBackAsSentOrNothingGoes) {
+    QTemporaryDir directory;
+    const QString config =
+        storedSample(directory, "foreign.xm", R"(<INFO name=")",
+                     R"(<TXT>a&#x1F600;b&#x0416;c</TXT><INFO note="&#x0416;" name=")");
+    const QString applied = directory.filePath(QStringLiteral("applied.xml"));
+    const QString history = directory.filePath(QStringLiteral("history"));
+    Simulator simulator({QStringLiteral("--config"), config, QStringLiteral("--apply-file"),
+                         applied, QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    // Without a sheet the values go straight into the document: no widget refuses them.
+    const QTemporaryDir noSheets;
+    const auto run = [&](const QString& setting, const QStringList& environment = {}) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--history"), history,
+                                      QStringLiteral("--sheets"), noSheets.path(),
+                                      QStringLiteral("--set"), setting} +
+                              simulator.login(),
+                          environment);
+    };
+    const Outcome sent = run(QStringLiteral("INFO.name=x"));
+    EXPECT_EQ(sent.status, 0) << sent.records.join(u'\n').toStdString();
+    QFile device(applied);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const QByteArray received = device.readAll();
+    EXPECT_TRUE(received.contains("<TXT>a&#x1F600;b&#x0416;c</TXT><INFO note=\"&#x0416;\""))
+        << received.constData();
+    EXPECT_FALSE(received.contains('?'));
+    QStringList records;
+    for (QDirIterator file(history, QDir::Files, QDirIterator::Subdirectories); file.hasNext();) {
+        QFile record(file.next());
+        if (record.fileName().contains(QStringLiteral("applied")) &&
+            record.open(QIODevice::ReadOnly))
+            records << QString::fromLatin1(record.readAll());
+    }
+    ASSERT_EQ(records.size(), 1) << history.toStdString();
+    EXPECT_TRUE(records[0].contains(QStringLiteral("<TXT>a&#x1F600;b&#x0416;c</TXT>")));
+    device.close();
+    QFile::remove(applied);
+
+    const QString refused = QStringLiteral(
+        ", který zařízení nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.");
+    const QJsonObject foreign = reportOf(run(QStringLiteral("INFO.name=aЖ")));
+    EXPECT_EQ(foreign["code"].toString(), QStringLiteral("setting-refused"));
+    EXPECT_EQ(foreign["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota \"aЖ\" obsahuje znak Ж (U+0416)") +
+                  refused);
+    const QJsonObject reversed = reportOf(run(QStringLiteral("INFO.name=ab\u202Ecd")));
+    EXPECT_EQ(reversed["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota \"ab<U+202E>cd\" obsahuje znak U+202E") +
+                  refused);
+    const Outcome secret =
+        run(QStringLiteral("INFO.name=aЖ"), {QStringLiteral("KONFIDOR_SECRETS=INFO.name")});
+    EXPECT_EQ(secret.status, 2);
+    EXPECT_EQ(reportOf(secret)["message"].toString(),
+              QStringLiteral("Nastavení INFO.name: hodnota \"(skryto)\" obsahuje znak mimo "
+                             "kódování") +
+                  refused);
+    EXPECT_FALSE(secret.records.join(u'\n').contains(u'Ж')) << secret.records[0].toStdString();
+    EXPECT_FALSE(QFile::exists(applied));
+
+    // Every part of the device's identity a report names is masked when its setting is
+    // secret, as any other setting's value is.
+    QStringList identity;
+    for (const IdentityPart& part : IdentityParts)
+        identity << QLatin1String(part.element) + u'.' + QLatin1String(part.attribute);
+    const QJsonObject masked =
+        reportOf(runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                        QStringLiteral("--json")} +
+                                simulator.login(),
+                            {QStringLiteral("KONFIDOR_SECRETS=") + identity.join(u',')}))["device"]
+            .toObject();
+    for (const IdentityPart& part : IdentityParts)
+        EXPECT_EQ(masked[QLatin1String(part.attribute)].toString(), SecretSettings::Mask)
+            << part.attribute;
+}
+
 // A run that matches no sheet and has nothing to set says so, with the device's type and
 // version, and Qt's own warnings about the display never stand on standard error as the
 // only word. Settings given by name still go, straight into the configuration: the device
@@ -1290,7 +1417,9 @@ TEST(Settings, WithoutAMatchingSheetOnlySettingsGivenByNameGo) {
         report["messages"].toArray(),
         QJsonArray{QStringLiteral("Pro zařízení DEMO-485 verze 1.0 nebyl nalezen žádný list.")});
     EXPECT_EQ(report["code"].toString(), QStringLiteral("no-sheet"));
-    EXPECT_EQ(nothingToSet.errors, QString()) << nothingToSet.errors.toStdString();
+    // Standard error holds the reason alone.
+    EXPECT_EQ(nothingToSet.errors, QStringLiteral("konfidor: ") + report["message"].toString() + u'\n')
+        << nothingToSet.errors.toStdString();
     EXPECT_EQ(report["sheet"], QJsonValue());
     EXPECT_FALSE(QFile::exists(applied));
     // Asked for a sheet, settings given by name do not go without one.
@@ -1349,6 +1478,37 @@ TEST(Settings, DeeperSettingsAreNamedAsCompareNamesThem) {
             << setting;
 }
 
+// A sheet whose caption doubles itself ends at the text limit with one red entry and
+// the build goes on; a configuration nested beyond the limit is refused as it loads.
+TEST(CheckMode, GrowingTextsAndDeepConfigurationsEndAtTheirLimits) {
+    QTemporaryDir directory;
+    QFile sheet(directory.filePath(QStringLiteral("grow.xml")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("<?xml version=\"1.0\"?>\r\n<DEMO type=\"DEMO-485\" version=\"1.0\">\r\n"
+                "<Form Name=\"fGrow\" Caption=\"ab\"/>\r\n<SCRIPT>"
+                "function g0() { fGrow.Caption:=fGrow.Caption+fGrow.Caption; }\r\n"
+                "function g1() { g0(); g0(); } function g2() { g1(); g1(); }\r\n"
+                "function g3() { g2(); g2(); } function g4() { g3(); g3(); }\r\n"
+                "g4(); g4();</SCRIPT>\r\n<Form Name=\"fAfter\"/>\r\n</DEMO>\r\n");
+    sheet.close();
+    const Outcome grown =
+        checkOffline(directory.path(), QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm"));
+    const QString all = grown.records.join(u'\n');
+    EXPECT_EQ(all.count(QStringLiteral("Script - Text too long (more than 65536 characters)")), 1)
+        << all.left(4000).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("widget: TForm fAfter"))) << all.left(4000).toStdString();
+
+    const QString deep = storedSample(directory, "deep.xm", "<COM2 ",
+                                      QByteArray("<N>").repeated(200) +
+                                          QByteArray("</N>").repeated(200) + "\r\n<COM2 ");
+    const Outcome refused = runProgram(
+        {QStringLiteral("--check"), QStringLiteral("--info"), QStringLiteral("--offline"), deep});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE((refused.records.join(u'\n') + refused.errors)
+                    .contains(QStringLiteral("vnořeny příliš hluboko (více než 128 úrovní)")))
+        << refused.records.join(u'\n').toStdString() << refused.errors.toStdString();
+}
+
 // The identity the caller expects is compared as the configuration arrives: a device
 // of another serial number is sent nothing, whatever would have sent, and no backup is
 // kept of it. The expected device's backup is its configuration as it first came,
@@ -1395,9 +1555,10 @@ TEST(Fleet, AnotherDeviceThanExpectedIsSentNothing) {
     }
     const QStringList change{QStringLiteral("--set"), QStringLiteral("INFO.name=Tady"),
                              QStringLiteral("--answer"), QStringLiteral("yes")};
-    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("in-the-way")));
+    // A folder at the name is refused before the run (the command line's walk); a
+    // backup whose folder is missing fails only when it is written.
     const Outcome blocked = run(QStringLiteral("D485-000731"), change,
-                                directory.filePath(QStringLiteral("in-the-way")));
+                                directory.filePath(QStringLiteral("missing/backup.xm")));
     EXPECT_EQ(blocked.status, 2);
     EXPECT_EQ(reportOf(blocked)["code"].toString(), QStringLiteral("file-not-written"));
     EXPECT_FALSE(QFile::exists(applied));
@@ -1646,5 +1807,71 @@ TEST(Fleet, ABatchReportsEveryConverterAndItsOwnSettingsWin) {
         EXPECT_EQ(refused.status, 3) << message;
         EXPECT_TRUE(refused.records.isEmpty());
         EXPECT_TRUE(refused.errors.contains(QLatin1String(message))) << refused.errors.toStdString();
+    }
+}
+
+// Every way a run fails, walked by the failure codes: without --json too the run says
+// why, in its records (a dialog, a log entry or an "error:" record) and on standard
+// error, in the words its report gives.
+TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
+    QTemporaryDir directory;
+    const QString device = QStringLiteral(KONFIDOR_EXAMPLES "/demo-485-device.xm");
+    const QString sheets = QStringLiteral(KONFIDOR_EXAMPLES);
+    const QString unknown =
+        storedSample(directory, "unknown.xm", "version=\"1.0\"", "version=\"7.7\"");
+    const QString missingFolder = directory.filePath(QStringLiteral("none/at/all.xml"));
+    Simulator simulator;
+    Simulator silent({QStringLiteral("--fault"), QStringLiteral("no-prompt")});
+    Simulator resetting({QStringLiteral("--fault"), QStringLiteral("reset-after-password")});
+    Simulator malformed({QStringLiteral("--fault"), QStringLiteral("malformed-block")});
+    Simulator partial({QStringLiteral("--apply-answer"), QStringLiteral("partial")});
+    Simulator forgetting({QStringLiteral("--fault"), QStringLiteral("forgets-apply"),
+                          QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    Simulator unknownVersion({QStringLiteral("--config"), unknown});
+    QStringList wrongPassword = simulator.login();
+    wrongPassword.last() = QStringLiteral("spatne");
+    QStringList refused = simulator.login();
+    refused[1] = QStringLiteral("127.0.0.2"); // nobody listens there
+    const QStringList offline{QStringLiteral("--sheets"), sheets, QStringLiteral("--offline"), device};
+    const std::map<QString, QStringList> runs{
+        {"wrong-password", wrongPassword},
+        {"unreachable", refused},
+        {"timeout", silent.login() + QStringList{"--timeout", "0.5"}},
+        {"connection-lost", resetting.login()},
+        {"protocol-error", malformed.login()},
+        {"wrong-device", offline + QStringList{"--expect-serial", "X-1"}},
+        {"no-sheet", unknownVersion.login() + QStringList{"--sheets", sheets}},
+        {"setting-refused", offline + QStringList{"--set", "COM1.bits=99"}},
+        {"partially-applied", partial.login() + QStringList{"--sheets", sheets, "--set",
+                                                            "INFO.name=Jinak"}},
+        {"not-applied", forgetting.login() + QStringList{"--sheets", sheets, "--set",
+                                                         "INFO.name=Jinak", "--answer", "yes"}},
+        {"file-unusable", QStringList{"--sheets", sheets, "--offline", missingFolder}},
+        {"file-not-written",
+         offline + QStringList{"--set", "COM1.bits=7", "--save", directory.filePath("saved.xml"),
+                               "--support-file", missingFolder}},
+        {"error", offline + QStringList{"--save", missingFolder, "--run", "eName.Text:=Jinak;",
+                                        "--run", "Set;"}},
+    };
+    // Not staged here: the device's full wait for an answer is no time for a test, and
+    // another run holding the converter past the wait for its lock neither.
+    const QStringList notStaged{"not-confirmed", "device-busy"};
+    for (const QString& code : FailureCodeNames()) {
+        if (notStaged.contains(code))
+            continue;
+        const auto run = runs.find(code);
+        ASSERT_NE(run, runs.end()) << "no failing run for " << code.toStdString();
+        const QStringList arguments = QStringList{QStringLiteral("--check")} + run->second;
+        const QJsonObject report = reportOf(runProgram(arguments + QStringList{"--json"}));
+        EXPECT_EQ(report["code"].toString(), code);
+        const QString message = report["message"].toString();
+        // A device keeps what it took: the second run asks for another value.
+        const Outcome outcome = runProgram(QStringList(arguments).replaceInStrings(
+            QStringLiteral("=Jinak"), QStringLiteral("=Jinde")));
+        EXPECT_NE(outcome.status, 0) << code.toStdString();
+        EXPECT_TRUE(outcome.errors.contains(QStringLiteral("konfidor: ") + message))
+            << code.toStdString() << ": " << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.records.join(u'\n').contains(CheckRecords::escaped(message)))
+            << code.toStdString() << ": " << outcome.records.join(u'\n').toStdString();
     }
 }

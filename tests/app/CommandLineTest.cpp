@@ -1,12 +1,23 @@
 #include "app/CommandLine.h"
 
+#include "app/PasswordSource.h"
 #include "platform/Error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -139,6 +150,21 @@ TEST(CommandLine, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
         }
     }
 
+#ifdef Q_OS_UNIX
+    // A FIFO or a device is no password file, whatever its permissions say.
+    const QString fifo = directory.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    for (const QString& special : {fifo, QStringLiteral("/dev/zero")}) {
+        try {
+            PasswordSource::fromFile(special);
+            ADD_FAILURE() << "read " << special.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("není to obyčejný soubor.")))
+                << e.message().toStdString();
+        }
+    }
+#endif
+
     qputenv("KONFIDOR_PASSWORD", "z prostredi");
     EXPECT_EQ(parse({"--check", "--offline", "x.xm"}).password, QStringLiteral("z prostredi"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("KONFIDOR_PASSWORD"));
@@ -246,6 +272,90 @@ TEST(CommandLine, ARefusalCarriesTheStatusOfTheModeAskedFor) {
     EXPECT_EQ(CommandLine::usageStatus(StartOptions::Mode::Windowed), 1);
     EXPECT_EQ(CommandLine::usageStatus(StartOptions::Mode::Scan), 3);
 }
+
+#ifdef Q_OS_UNIX
+// Every option the table marks as naming a file or a folder, walked with what someone
+// may leave at that name: a FIFO, a link to another's file, a device and a read-only
+// folder. None holds the start, none is written through, each is refused naming the
+// option, the name and the reason, with the status of the mode asked for. A folder
+// option takes the folder; what it cannot write there costs no start.
+TEST(CommandLine, EveryNamedFileRefusesFifosLinksAndDevices) {
+    QTemporaryDir directory;
+    const QString victim = fileWith(directory, QStringLiteral("someone-elses"), "their own");
+    const QString regular = fileWith(directory, QStringLiteral("regular.xml"), "<x/>");
+    const QString fifo = directory.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString link = directory.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    const QString readOnly = directory.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+
+    const QString notRegular = QStringLiteral("není to obyčejný soubor.");
+    const QString notFolder = QStringLiteral("není to složka.");
+    struct Plant {
+        QString path;
+        QString fileRefusal;
+        QString folderRefusal; // none: taken
+    };
+    const Plant plants[] = {{fifo, notRegular, notFolder},
+                            {link, QStringLiteral("je to symbolický odkaz."), notFolder},
+                            {QStringLiteral("/dev/zero"), notRegular, notFolder},
+                            {readOnly, notRegular, QString()}};
+
+    // The parse on a thread of its own, so that a hang fails the test instead of
+    // holding it.
+    const auto refusal = [](const QStringList& arguments, int& status) {
+        std::packaged_task<QString()> task([arguments, &status] {
+            try {
+                CommandLine::parse(arguments);
+            } catch (const CommandLine::UsageError& e) {
+                status = e.status();
+                return e.message();
+            }
+            return QString();
+        });
+        std::future<QString> result = task.get_future();
+        std::thread(std::move(task)).detach();
+        if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "%s hung\n", qPrintable(arguments.join(u' ')));
+            std::_Exit(EXIT_FAILURE);
+        }
+        return result.get();
+    };
+
+    const std::vector<CommandLine::PathOption> options = CommandLine::pathOptions();
+    ASSERT_GE(options.size(), 10u) << "the table marks no file options";
+    for (const CommandLine::PathOption& option : options) {
+        for (const Plant& plant : plants) {
+            QStringList arguments{QStringLiteral("konfidor")};
+            if (!option.modeOption.isEmpty())
+                arguments << (option.modeOptionTakesValue ? option.modeOption + u'=' + regular
+                                                          : option.modeOption);
+            arguments << QStringLiteral("--") + option.name << plant.path;
+            const QString named = QStringLiteral("--%1 %2: ").arg(option.name, plant.path);
+            const QString expected = option.kind == NamedFile::Kind::File ? plant.fileRefusal
+                                                                          : plant.folderRefusal;
+            int status = -1;
+            const QString message = refusal(arguments, status);
+            SCOPED_TRACE(arguments.join(u' ').toStdString());
+            if (expected.isEmpty()) {
+                EXPECT_FALSE(message.startsWith(named)) << message.toStdString();
+            } else {
+                EXPECT_EQ(message, named + expected);
+                EXPECT_EQ(status, CommandLine::usageStatus(option.mode));
+            }
+        }
+    }
+    EXPECT_EQ(QFileInfo(fifo).isFile(), false);
+    EXPECT_TRUE(QFileInfo(link).isSymbolicLink());
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "their own");
+    EXPECT_EQ(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+#endif
 
 TEST(CommandLine, HeadlessStepsKeepTheirOrderAcrossRunAndFire) {
     const StartOptions options =

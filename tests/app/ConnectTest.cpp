@@ -75,6 +75,20 @@ TEST_F(ConnectTest, RecordingSwitchRecordsIntoTheChosenFileUntilSwitchedOff) {
     recordSwitch->click();
     EXPECT_FALSE(recordSwitch->isChecked()) << "the operator chose no file";
     QTemporaryDir directory;
+#ifdef Q_OS_UNIX
+    // A link someone planted at the chosen name is refused while the operator chooses,
+    // and never written through.
+    const QString elsewhere = directory.filePath(QStringLiteral("elsewhere"));
+    const QString planted = directory.filePath(QStringLiteral("planted.jsonl"));
+    ASSERT_TRUE(QFile::link(elsewhere, planted));
+    dialogs.queueFile(planted);
+    recordSwitch->click();
+    EXPECT_FALSE(recordSwitch->isChecked());
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs.records()[0].text.contains(planted + QStringLiteral(": je to symbolický odkaz.")))
+        << dialogs.records()[0].text.toStdString();
+#endif
     const QString file = directory.filePath(QStringLiteral("záznam.jsonl"));
     dialogs.queueFile(file);
     recordSwitch->click();
@@ -93,6 +107,9 @@ TEST_F(ConnectTest, RecordingSwitchRecordsIntoTheChosenFileUntilSwitchedOff) {
     EXPECT_EQ(eventsEndingWith("Zaznam komunikace ukoncen"), 1);
     fMain().Close();
     EXPECT_EQ(QFileInfo(file).size(), recorded.size());
+#ifdef Q_OS_UNIX
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+#endif
 }
 
 TEST_F(ConnectTest, CancelAfterConnectingBringsTheMainWindowBack) {

@@ -194,3 +194,48 @@ TEST_F(SettingsEditorTest, OfflineItSavesAsSetDoesAndRefusesWhatTheDeviceCannotT
     EXPECT_TRUE(text.contains("community=\"verejne\"")) << text.toStdString();
     EXPECT_TRUE(editor().status()->text().contains(QStringLiteral("saved.xml")));
 }
+
+// A draft loads back on the road that made it: edits the settings editor made (no
+// sheet shows them) are kept with a notice that names the editor, and load back
+// there, every value; the "Změny" page takes them as well when no sheet matched.
+TEST_F(SettingsEditorTest, ItsDraftLoadsBackIntoTheEditor) {
+    QFile stored(QStringLiteral("stored.xm"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(unknownVersion());
+    stored.close();
+    StartOptions options;
+    options.sheetDirectory = QFileInfo(QStringLiteral(KONFIDOR_SAMPLE_DEVICE)).path();
+    options.historyDirectory = history.path();
+    start(options);
+    dialogs.queueAnswer(DialogAnswer::Yes);
+    session().LoadOffline(QStringLiteral("stored.xm"));
+    ASSERT_TRUE(fMain().settingsEditor() && editor().isVisible());
+    ASSERT_TRUE(edit(QStringLiteral("COM1.baud"), QStringLiteral("9600")));
+    ASSERT_TRUE(edit(QStringLiteral("INFO.name"), QStringLiteral("Kotelna")));
+
+    session().keepDraftIfEdited();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.records().size() == 2; }, 5000));
+    EXPECT_TRUE(dialogs.records()[1].text.contains(QStringLiteral("editor nastavení")))
+        << dialogs.records()[1].text.toStdString();
+    const QDir folder(QDir(history.path()).filePath(QStringLiteral("DEMO-485-D485-000731")));
+    const QStringList drafts = folder.entryList({QStringLiteral("*-draft.xm")}, QDir::Files);
+    ASSERT_EQ(drafts.size(), 1);
+    const QString draft = folder.filePath(drafts[0]);
+
+    for (const bool throughEditor : {true, false}) {
+        dialogs.queueAnswer(DialogAnswer::Yes);
+        session().LoadOffline(QStringLiteral("stored.xm"));
+        ASSERT_EQ(model().changedCount(), 0);
+        if (throughEditor)
+            editor().loadEditsFrom(draft);
+        else
+            EXPECT_EQ(session().loadEditsFrom(draft), QStringList());
+        editor().reload();
+        EXPECT_EQ(model().changedCount(), 2) << throughEditor;
+        EXPECT_EQ(shown(QStringLiteral("COM1.baud")), QStringLiteral("9600"));
+        EXPECT_EQ(shown(QStringLiteral("INFO.name")), QStringLiteral("Kotelna"));
+    }
+    // Nothing was refused: no notice beyond the questions and the draft's.
+    for (const auto& record : dialogs.records())
+        EXPECT_NE(record.kind, DialogKind::Error) << record.text.toStdString();
+}

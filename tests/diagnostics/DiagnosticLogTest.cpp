@@ -112,6 +112,31 @@ TEST(DiagnosticLog, ListenersHearEveryEntryOnceAndCannotHurtTheCaller) {
     EXPECT_EQ(c.log.eventEntry(2), "O9:05:07 - listener saw an error");
 }
 
+// A device that floods: both logs keep their newest entries within their bound, and a
+// listener (the log file, the check mode's records) still hears of every entry.
+TEST(DiagnosticLog, AFloodKeepsTheNewestEntriesWithinTheBoundAndListenersHearAll) {
+    DiagnosticLog log;
+    qsizetype heard = 0;
+    log.addListener([&](const DiagnosticLog::Record&) { ++heard; });
+    const QByteArray filler(400, 'x');
+    const qsizetype lines = 3 * DiagnosticLog::KeptBytesPerLog / filler.size();
+    for (qsizetype i = 0; i < lines; ++i) {
+        log.LogComm(0x008000, QByteArray::number(i) + filler);
+        log.LogInfo(QByteArray::number(i) + filler);
+    }
+    EXPECT_EQ(heard, 2 * lines);
+    EXPECT_LE(log.heldBytes(), 2 * (DiagnosticLog::KeptBytesPerLog + (1 << 20)));
+    ASSERT_GT(log.communicationDropped(), 0);
+    ASSERT_EQ(log.communicationDropped() + log.communicationCount(), lines);
+    ASSERT_EQ(log.eventsDropped() + log.eventCount(), lines);
+    EXPECT_TRUE(log.communicationLine(0).text.contains(
+        " - " + QByteArray::number(log.communicationDropped()) + 'x'));
+    EXPECT_EQ(log.communicationLine(0).colour, 0x008000u);
+    EXPECT_TRUE(log.eventEntry(log.eventCount() - 1).contains(" - " + QByteArray::number(lines - 1)));
+    EXPECT_EQ(LogEntryFormat::entryLook(LogEntryFormat::droppedEntry(12)).shownText,
+              LogEntryFormat::droppedNotice(12));
+}
+
 TEST(DiagnosticLog, AFailingClockStillGivesAnEntry) {
     DiagnosticLog log([]() -> QTime { throw std::runtime_error("no clock"); });
     log.LogInfo("x");

@@ -5,6 +5,8 @@
 #include "diagnostics/EventLogModel.h"
 #include "diagnostics/LogFindBar.h"
 #include "diagnostics/WindowPlacement.h"
+#include "diagnostics/log/LogEntryFormat.h"
+#include "platform/Win1250.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -195,6 +197,62 @@ TEST_F(TfDebugTest, ALargeCommunicationBacklogIsShownCompletelyAndInOrder) {
     EXPECT_EQ(view.document()->findBlockByNumber(kLines - 1).text(),
               QStringLiteral("14:05:07 - 24999"));
     EXPECT_EQ(view.document()->findBlockByNumber(12345).text(), QStringLiteral("14:05:07 - 12345"));
+}
+
+// Once the oldest entries have left the log, both pages drop them too and say how
+// many left in their first line; the newest entries stay, in order.
+TEST_F(TfDebugTest, EntriesThatLeftTheLogLeaveBothPagesWhichSayHowMany) {
+    TfDebug window(log);
+    log.LogInfo("Start aplikace");
+    log.LogComm(0x000080, "Connecting");
+    window.catchUp();
+    const QByteArray large(100000, 'x');
+    const qsizetype entries = 2 * DiagnosticLog::KeptBytesPerLog / large.size();
+    for (qsizetype i = 0; i < entries; ++i) {
+        log.LogInfo(QByteArray::number(i) + large);
+        log.LogComm(0x008000, QByteArray::number(i) + large);
+    }
+    window.catchUp();
+    ASSERT_GT(log.eventsDropped(), 0);
+    ASSERT_GT(log.communicationDropped(), 0);
+
+    EventLogModel& model = *window.logModel();
+    ASSERT_EQ(model.rowCount(), 1 + log.eventCount());
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(),
+              Win1250::toWide(LogEntryFormat::droppedNotice(log.eventsDropped())));
+    window.LogListBox()->setCurrentIndex(model.index(1));
+    EXPECT_EQ(window.Memo1()->toPlainText(), Win1250::toWide(log.eventEntry(0)));
+    EXPECT_EQ(model.index(model.rowCount() - 1).data(EventLogModel::StoredEntryRole).toByteArray(),
+              log.eventEntry(log.eventCount() - 1));
+
+    const QTextDocument& page = *window.reCommunication()->document();
+    ASSERT_EQ(page.blockCount(), 1 + log.communicationCount());
+    EXPECT_EQ(page.firstBlock().text(),
+              Win1250::toWide(LogEntryFormat::droppedNotice(log.communicationDropped())));
+    EXPECT_EQ(page.findBlockByNumber(1).text(), Win1250::toWide(log.communicationLine(0).text));
+    EXPECT_EQ(page.lastBlock().text(),
+              Win1250::toWide(log.communicationLine(log.communicationCount() - 1).text));
+}
+
+// However long the log, the page keeps a bounded number of lines, the newest.
+TEST_F(TfDebugTest, TheCommunicationPageKeepsABoundedNumberOfTheNewestLines) {
+    CommunicationLogView view(log);
+    constexpr int kLines = 250000;
+    for (int i = 0; i < kLines; ++i)
+        log.LogComm(0x008000, QByteArray::number(i));
+    view.showPending();
+    const QTextDocument& page = *view.document();
+    ASSERT_LT(page.blockCount(), kLines);
+    const int shown = page.blockCount() - 1;
+    EXPECT_EQ(page.firstBlock().text(), Win1250::toWide(LogEntryFormat::droppedNotice(kLines - shown)));
+    EXPECT_EQ(page.findBlockByNumber(1).text(), QStringLiteral("14:05:07 - %1").arg(kLines - shown));
+    EXPECT_EQ(page.lastBlock().text(), QStringLiteral("14:05:07 - %1").arg(kLines - 1));
+    for (int i = 0; i < 10; ++i)
+        log.LogComm(0x008000, QByteArray("next"));
+    view.showPending();
+    EXPECT_EQ(page.blockCount(), shown + 1);
+    EXPECT_EQ(page.firstBlock().text(),
+              Win1250::toWide(LogEntryFormat::droppedNotice(kLines + 10 - shown)));
 }
 
 // Like a terminal: at the newest line the view follows the trace; scrolled back it

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,14 +55,76 @@ TEST_F(ConfigurationHistoryTest, EachDeviceHasAFolderAndEachFileItsTimeAndKind) 
     history.keepReceived(R"(<XML><DEVICE type="../.." serial="/etc"/></XML>)", "10.0.0.7");
     history.keepReceived("not xml", "host/../x");
     EXPECT_EQ(files("10.0.0.6").size(), 1);
-    EXPECT_EQ(files("_.._..-_etc").size(), 1);
-    EXPECT_EQ(files("host_.._x").size(), 1);
+    EXPECT_EQ(QDir(root.path()).entryList({"_.._..-_etc-*"}, QDir::Dirs).size(), 1);
+    EXPECT_EQ(QDir(root.path()).entryList({"host_.._x-*"}, QDir::Dirs).size(), 1);
 
     // A draft of a sheet loaded from a file (no address, nothing received from it)
     // goes to its device's folder, as its own identity names it.
     history.keepSent(R"(<XML><DEVICE type="DEMO-485" serial="D485-8"/></XML>)", QString(), "draft");
     EXPECT_EQ(files("DEMO-485-D485-8").size(), 1);
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// Two devices never share a folder, whatever their serial numbers hold, and no folder
+// name is one Windows cannot keep (a dot at the end, a device name such as CON).
+TEST_F(ConfigurationHistoryTest, EveryDeviceHasAFolderOfItsOwn) {
+    const auto folderOf = [this](const QString& serial) {
+        history.keepReceived(
+            QStringLiteral(R"(<XML><DEVICE type="ACME-P" serial="%1"/></XML>)").arg(serial).toUtf8(),
+            "10.0.0.5");
+        return QFileInfo(history.lastDeviceFolder()).fileName();
+    };
+    const QStringList serials{"X/1", "X:1", "X_1", QStringLiteral("Ž1"), QStringLiteral("Š1"),
+                              "..", ".", "x.", "a b", QString(200, u'7'), QString(200, u'7') + "8"};
+    QSet<QString> folders;
+    for (const QString& serial : serials) {
+        const QString folder = folderOf(serial);
+        EXPECT_FALSE(folders.contains(folder.toLower())) << serial.toStdString();
+        folders.insert(folder.toLower());
+        EXPECT_FALSE(folder.endsWith(u'.') || folder.endsWith(u' ')) << folder.toStdString();
+        EXPECT_LE(folder.size(), 100);
+    }
+    // A name that needs no change stays as it is, as folders of earlier versions have it.
+    EXPECT_EQ(folderOf("X_1"), "ACME-P-X_1");
+    // A serial number made to look like another device's changed name gets a folder
+    // of its own all the same.
+    const QString changed = folderOf("X/1");
+    EXPECT_NE(folderOf(changed.mid(QStringLiteral("ACME-P-").size())), changed);
+    // The names Windows reserves, whatever the case or extension: only an address
+    // without a type names a folder by itself.
+    for (const QString address : {"con", "NUL.txt", "com1", "Lpt9.x"}) {
+        history.keepReceived("<XML/>", address);
+        const QString folder = QFileInfo(history.lastDeviceFolder()).fileName();
+        EXPECT_NE(folder.section(u'.', 0, 0).toLower(), address.section(u'.', 0, 0).toLower())
+            << folder.toStdString();
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+}
+
+// A folder named by the earlier rule, which two devices may share: the device's newest
+// configuration there still counts as kept, another device's never does, and nothing
+// there is pruned.
+TEST_F(ConfigurationHistoryTest, AFolderOfTheEarlierRuleIsReadNeverWritten) {
+    const QByteArray first = R"(<XML><DEVICE type="ACME-P" serial="X/1"/></XML>)";
+    const QByteArray second = R"(<XML><DEVICE type="ACME-P" serial="X:1"/></XML>)";
+    const QDir earlier(QDir(root.path()).filePath("ACME-P-X_1"));
+    ASSERT_TRUE(earlier.mkpath("."));
+    for (int i = 0; i < 100; ++i) {
+        QFile file(earlier.filePath(QStringLiteral("20200101T0000%1.000Z-received.xm")
+                                        .arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(i % 2 ? first : second);
+    }
+    // The newest there is the first device's: kept already.
+    history.keepReceived(first, "10.0.0.5");
+    EXPECT_EQ(QDir(history.lastDeviceFolder()).entryList(QDir::Files).size(), 0);
+    EXPECT_NE(history.lastDeviceFolder(), earlier.path());
+    // The second device's newest is not there: kept in its own folder.
+    history.keepReceived(second, "10.0.0.6");
+    EXPECT_EQ(QDir(history.lastDeviceFolder()).entryList(QDir::Files).size(), 1);
+    history.keepSent(second, "10.0.0.6", "sent-applied");
+    EXPECT_EQ(earlier.entryList(QDir::Files).size(), 100);
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
 }
 
 // A configuration may hold secrets: the history is its owner's alone. And what was

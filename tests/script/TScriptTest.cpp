@@ -158,4 +158,60 @@ TEST_F(ScriptTest, ACallTreeEndsAtTheStepBudget) {
     EXPECT_EQ(host.calls, Names{"ShowMain"});
 }
 
+// A caption that doubles itself in a call tree takes few steps and would take all memory:
+// the length of one text ends it, and so does the text a run, or a whole build, makes.
+TEST_F(ScriptTest, TextThatGrowsEndsAtTheTextLimits) {
+    TestForm* window = W;
+    const QByteArray tree = "function g0() { W.Caption:=W.Caption+W.Caption; }\n"
+                            "function g1() { g0(); g0(); } function g2() { g1(); g1(); }\n"
+                            "function g3() { g2(); g2(); } function g4() { g3(); g3(); }\n";
+    window->setWindowTitle(QStringLiteral("ab"));
+    const QString tooLong = QStringLiteral("Script - Text too long (more than %1 characters)")
+                                .arg(TScript::MaxValueLength);
+    EXPECT_EQ(errorOf([&] { script.Run(tree + "g4(); g4(); Show;"); }), tooLong);
+    // The longest text the limit lets through was written; the next one never was.
+    EXPECT_EQ(window->windowTitle().size(), TScript::MaxValueLength);
+    EXPECT_TRUE(host.log.contains(QStringLiteral("FF:") + tooLong))
+        << host.log.join(u'\n').toStdString();
+    EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(u'\n').toStdString();
+
+    // Texts each within the limit, made over and over: k4() makes sixteen of them.
+    auto* source = add<TestForm>("V", nullptr);
+    source->setWindowTitle(QString(TScript::MaxValueLength / 4, u'x'));
+    const QByteArray each = "function k0() { W.Caption:=V.Caption+V.Caption; }\n"
+                            "function k1() { k0(); k0(); } function k2() { k1(); k1(); }\n"
+                            "function k3() { k2(); k2(); } function k4() { k3(); k3(); }\n";
+    const qint64 calls = TScript::MaxTextPerRun / (TScript::MaxValueLength / 2) + 1;
+    QByteArray many = each;
+    for (qint64 i = 0; i < calls / 16 + 1; ++i)
+        many += "k4(); ";
+    EXPECT_EQ(errorOf([&] { script.Run(many + "Show;"); }),
+              QStringLiteral("Script - Too much text made in one run (more than %1 characters)")
+                  .arg(TScript::MaxTextPerRun));
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    // A build's runs share one allowance of text; once spent, its further scripts are
+    // skipped, and after the build each run has its own again.
+    host.log.clear();
+    QByteArray half;
+    for (qint64 i = 0; i < calls / 32 + 1; ++i)
+        half += "k4(); ";
+    {
+        const TScript::SharedSteps build(script, TScript::MaxStepsPerBuild);
+        for (int run = 0; run < 4; ++run) {
+            try {
+                script.Run(half);
+            } catch (const Error&) {
+            }
+        }
+        script.Run("Show;");
+    }
+    EXPECT_EQ(host.log.size(), 1) << host.log.join(u'\n').toStdString();
+    EXPECT_TRUE(host.log.last().contains(
+        QStringLiteral("while the sheet is built (more than %1").arg(TScript::MaxTextPerBuild)));
+    EXPECT_TRUE(host.calls.isEmpty());
+    run("k4(); Show;");
+    EXPECT_EQ(host.calls, Names{"ShowMain"});
+}
+
 } // namespace

@@ -5,12 +5,15 @@
 #include "platform/Win1250.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Reflection.h"
+#include "platform/xml/SecretSettings.h"
+#include "platform/xml/TXMLDocument.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/SpinEdit.h"
 #include "sheets/SetSetting.h"
 #include "sheets/SheetClasses.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -52,6 +55,14 @@ protected:
         find<TEdit>("eNew")->SetText("public");
     }
     QString deviceText() const { return device.documentElement().xml(); }
+    // The configuration as the device sent it.
+    IXMLNode received() {
+        receivedDocument_.loadFromBytes(Device);
+        return receivedDocument_.documentElement();
+    }
+
+private:
+    TXMLDocument receivedDocument_;
 };
 
 TEST_F(ApplyTest, BoundEnabledValuesAreWrittenAndTheRestIsSkipped) {
@@ -61,8 +72,9 @@ TEST_F(ApplyTest, BoundEnabledValuesAreWrittenAndTheRestIsSkipped) {
     change();
     WriteBoundValues(context);
     // What goes on the wire: the document in the code page.
-    EXPECT_EQ(DocumentText(device), Win1250::fromWide(deviceText()));
-    EXPECT_TRUE(DocumentText(device).contains("x=\"\xF8\""));
+    const QByteArray sent = DocumentText(device, received(), SecretSettings::listed());
+    EXPECT_EQ(sent, Win1250::fromWide(deviceText()));
+    EXPECT_TRUE(sent.contains("x=\"\xF8\""));
     // The unselected parity combo box, the missing attribute, the new element
     // and the broken binding are left as they were.
     EXPECT_EQ(deviceText(), QStringLiteral("<XML><DEVICE type=\"D\" version=\"1\"></DEVICE><!-- "
@@ -129,4 +141,84 @@ TEST_F(SheetTest, ASettingGivenFromOutsideKeepsTheTypingRules) {
         }
     }
     EXPECT_EQ(checked, 5); // Edit and SpinEdit both rules, ComboBox MaxLength
+}
+
+namespace {
+
+// What the device sent: characters its code page lacks arrive as references, in an
+// attribute and in an element's text.
+const QByteArray Foreign = "<XML><DEVICE type=\"D\" version=\"1\"/>"
+                           "<INFO name=\"Kotelna\" note=\"&#x0416;\" wpaKey=\"k\">"
+                           "<TXT>a&#x1F600;b&#x0416;c</TXT><![CDATA[x]]></INFO></XML>";
+
+// The message DocumentText refuses the device document with; empty when it goes.
+QString refusal(const TXMLDocument& device, const TXMLDocument& received) {
+    try {
+        DocumentText(device, received.documentElement(), SecretSettings::listed());
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// Every text that goes to the device passes one check: what the device sent comes back
+// as it wrote it, and a changed text, name or section the code page cannot hold sends
+// nothing, named; never a "?".
+TEST(DocumentText, DeviceTextGoesBackAsSentAndNothingElseTheCodePageLacks) {
+    TXMLDocument received;
+    received.loadFromBytes(Foreign);
+    TXMLDocument device;
+    device.loadFromBytes(Foreign);
+    IXMLNode info = device.documentElement().childNodes().find(QStringLiteral("INFO"));
+    info.attributeNodes().find(QStringLiteral("name")).setNodeValue(QStringLiteral("x"));
+    const QByteArray sent =
+        DocumentText(device, received.documentElement(), SecretSettings::listed());
+    EXPECT_TRUE(sent.contains("<TXT>a&#x1F600;b&#x0416;c</TXT>")) << sent.constData();
+    EXPECT_TRUE(sent.contains("note=\"&#x0416;\"")) << sent.constData();
+    EXPECT_FALSE(sent.contains('?'));
+
+    const auto changed = [&](const std::function<void(const IXMLNode& info)>& change) {
+        TXMLDocument edited;
+        edited.loadFromBytes(Foreign);
+        change(edited.documentElement().childNodes().find(QStringLiteral("INFO")));
+        return refusal(edited, received);
+    };
+    const auto attribute = [](const IXMLNode& element, const char* name, const QString& value) {
+        element.attributeNodes().findOrCreate(QLatin1String(name)).setNodeValue(value);
+    };
+    const QString refused = QStringLiteral(
+        ", který zařízení nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno.");
+    EXPECT_EQ(changed([&](const IXMLNode& e) { attribute(e, "name", QStringLiteral("aЖ")); }),
+              QStringLiteral("Nastavení INFO.name: hodnota \"aЖ\" obsahuje znak Ж (U+0416)") +
+                  refused);
+    // A device's character in another place is a new value.
+    EXPECT_EQ(changed([&](const IXMLNode& e) { attribute(e, "location", QStringLiteral("Ж")); }),
+              QStringLiteral("Nastavení INFO.location: hodnota \"Ж\" obsahuje znak Ж (U+0416)") +
+                  refused);
+    EXPECT_EQ(changed([](const IXMLNode& e) {
+                  e.childNodes().find(QStringLiteral("TXT")).childNodes().first().setNodeValue(
+                      QStringLiteral("a😀"));
+              }),
+              QStringLiteral("Text prvku INFO/TXT obsahuje znak 😀 (U+1F600)") + refused);
+    EXPECT_EQ(changed([](const IXMLNode& e) {
+                  e.childNodes().item(1).setNodeValue(QStringLiteral("中"));
+              }),
+              QStringLiteral("Sekce CDATA prvku INFO obsahuje znak 中 (U+4E2D)") + refused);
+    EXPECT_EQ(changed([](const IXMLNode& e) {
+                  e.childNodes().findOrCreate(QStringLiteral("Ж"));
+              }),
+              QStringLiteral("Název prvku Ж obsahuje znak Ж (U+0416)") + refused);
+    // A secret's message names neither its value nor its character; a bidi control in a
+    // value is named, so that it cannot turn the message around.
+    EXPECT_EQ(changed([&](const IXMLNode& e) { attribute(e, "wpaKey", QStringLiteral("Ж1")); }),
+              QStringLiteral("Nastavení INFO.wpaKey: hodnota \"(skryto)\" obsahuje znak mimo "
+                             "kódování") +
+                  refused);
+    EXPECT_EQ(changed([&](const IXMLNode& e) {
+                  attribute(e, "name", QStringLiteral("ab\u202Ecd"));
+              }),
+              QStringLiteral("Nastavení INFO.name: hodnota \"ab<U+202E>cd\" obsahuje znak U+202E") +
+                  refused);
 }

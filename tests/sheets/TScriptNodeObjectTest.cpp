@@ -140,8 +140,9 @@ TEST_F(BuilderTest, EventsRunTheAttributeTextAsItStandsAtEachFiring) {
     EXPECT_EQ(form->Caption(), "two");
 }
 
+// Deeper documents are refused as they load; this one the builder stops.
 TEST_F(BuilderTest, ElementsNestedBeyondTheLimitFailWithoutExhaustingTheStack) {
-    const int depth = 50000;
+    const int depth = SheetGrammar::MaxDepth + 20;
     QByteArray body;
     for (int i = 0; i < depth; ++i)
         body += "<GroupBox>";

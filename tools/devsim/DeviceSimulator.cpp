@@ -51,6 +51,10 @@ const std::vector<DeviceSimulator::FaultName>& DeviceSimulator::faults() {
         {F::AnswerThenSilence, "answer-then-silence",
          "answers an apply, then neither resets nor answers again"},
         {F::LateKeepAlive, "late-keep-alive", "answers each keep-alive just after the deadline"},
+        {F::FloodAfterConfiguration, "flood-after-configuration",
+         "status lines for ever once the configuration is sent (--flood-write lines a write)"},
+        {F::FloodInApply, "flood-in-apply",
+         "status lines for ever instead of answering an apply (--flood-write lines a write)"},
         {F::ForgetsApply, "forgets-apply",
          "confirms an apply, and serves its old configuration after the reset"},
     };
@@ -202,6 +206,10 @@ void DeviceSimulator::apply(Session& session, const QByteArray& message) {
         if (file.open(QIODevice::WriteOnly))
             file.write(message);
     }
+    if (options_.fault == Fault::FloodInApply) {
+        floodWithStatusLines(session);
+        return;
+    }
     // The device resets with the new parameters and serves them from then on.
     if (options_.fault != Fault::ForgetsApply)
         options_.configuration = prepareConfiguration(message);
@@ -251,7 +259,24 @@ void DeviceSimulator::sendConfiguration(Session& session) {
     }
     default:
         send(session, flood + configuration);
+        if (options_.fault == Fault::FloodAfterConfiguration)
+            floodWithStatusLines(session);
     }
+}
+
+void DeviceSimulator::floodWithStatusLines(Session& session) {
+    sendForEver(session, QByteArray(StatusLine + LineEnd).repeated(options_.floodLinesPerWrite));
+}
+
+void DeviceSimulator::sendForEver(Session& session, const QByteArray& piece) {
+    if (session.endlessTimer.isActive())
+        return;
+    connect(&session.endlessTimer, &QTimer::timeout, this, [this, &session, piece] {
+        // As fast as the client takes them, not faster than memory allows.
+        if (session.socket->bytesToWrite() < (1 << 20))
+            send(session, piece);
+    });
+    session.endlessTimer.start(0);
 }
 
 void DeviceSimulator::answerKeepAlive(Session& session) {
@@ -293,13 +318,7 @@ void DeviceSimulator::greet(Session& session) {
     }
     case Fault::EndlessLine:
         send(session, PasswordPrompt + LineEnd);
-        connect(&session.endlessTimer, &QTimer::timeout, this,
-                [this, &session] {
-                    // As fast as the client takes them, not faster than memory allows.
-                    if (session.socket->bytesToWrite() < (1 << 20))
-                        send(session, QByteArray(64 * 1024, 'A'));
-                });
-        session.endlessTimer.start(0);
+        sendForEver(session, QByteArray(64 * 1024, 'A'));
         return;
     default:
         send(session, PasswordPrompt + LineEnd);

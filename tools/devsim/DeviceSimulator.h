@@ -41,6 +41,8 @@ public:
         DoubleAnswer,         // answers an apply twice
         AnswerThenSilence,    // answers an apply, then neither resets nor answers again
         LateKeepAlive,        // answers each keep-alive just after the client's deadline
+        FloodAfterConfiguration, // status lines for ever once the configuration is sent
+        FloodInApply,            // status lines for ever instead of answering an apply
         ForgetsApply,         // confirms an apply, and serves its old configuration after
     };
     struct FaultName {
@@ -74,6 +76,8 @@ public:
         bool keepReceived = true;
         // LateKeepAlive: how long each keep-alive waits for its answer.
         int lateAnswerMs = 11000;
+        // FloodAfterConfiguration, FloodInApply: status lines in each write.
+        int floodLinesPerWrite = 200;
     };
 
     // The lines the device sends (without their line end).
@@ -125,6 +129,9 @@ private:
     void greet(Session& session);
     void sendConfiguration(Session& session);
     void answerKeepAlive(Session& session);
+    // Sends the piece again and again, as fast as the client takes it.
+    void sendForEver(Session& session, const QByteArray& piece);
+    void floodWithStatusLines(Session& session);
     void resetConnection(Session& session);
     void closeWhenSent(Session& session);
     void forget(QTcpSocket* socket);

@@ -91,6 +91,11 @@ Parsed parse(const QCommandLineParser& parser) {
         if (!ok || o.floodLines < 0)
             return {o, "--flood takes a number of lines"};
     }
+    if (parser.isSet("flood-write")) {
+        o.floodLinesPerWrite = parser.value("flood-write").toInt(&ok);
+        if (!ok || o.floodLinesPerWrite < 1)
+            return {o, "--flood-write takes a number of lines of at least 1"};
+    }
     return parsed;
 }
 
@@ -198,6 +203,7 @@ int main(int argc, char** argv) {
         {"silent-after", "Stop sending this many seconds after each connection starts.", "seconds"},
         {"chunk", "Send output in pieces of this many bytes.", "bytes"},
         {"flood", "Send this many short lines before each configuration.", "lines"},
+        {"flood-write", "With the flood faults: status lines in each write (200).", "lines"},
         {"fault", "Misbehave in this way (listed above).", "name"},
         {"count", "Simulate this many devices, on the addresses from --listen up, all on one "
                   "port, each with the serial number of the configuration and -1, -2, ... "

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_UNIX
@@ -164,24 +165,43 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(entries(), QStringList{"saved.xml"});
 }
 
-// A link or a FIFO planted at the name is replaced, never written through; a new
-// file is private, one that existed keeps the mode its owner gave it.
-TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
+// What stands at a name the program writes is never written through nor waited for:
+// a link, a FIFO, a device or a folder there is refused, named with its cause, and
+// left as it was, for a file written whole as for a log or a recording. A new file is
+// private, one that existed keeps the mode its owner gave it.
+TEST_F(FilesTest, PlantedLinksFifosAndDevicesAreRefusedAndModesKept) {
 #ifdef Q_OS_UNIX
     const QString victim = path("victim");
     put(victim, "the operator's own file");
-    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
-                        QFile::encodeName(path("temp.xm~")).constData()),
-              0);
-    WholeFile::write(path("temp.xm~"), "configuration");
-    EXPECT_EQ(contentOf(victim), "the operator's own file");
-    EXPECT_EQ(contentOf(path("temp.xm~")), "configuration");
-    EXPECT_EQ(modeOf(path("temp.xm~")), 0600);
-
+    ASSERT_TRUE(QFile::link(victim, path("temp.xm~")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
-    WholeFile::write(path("fifo"), "no hang");
-    EXPECT_EQ(contentOf(path("fifo")), "no hang");
+    ASSERT_TRUE(QDir().mkdir(path("folder")));
+    const std::pair<QString, QString> planted[] = {{path("temp.xm~"), "je to symbolický odkaz."},
+                                                   {path("fifo"), "není to obyčejný soubor."},
+                                                   {path("folder"), "není to obyčejný soubor."}};
+    for (const auto& [name, cause] : planted) {
+        try {
+            WholeFile::write(name, "configuration");
+            ADD_FAILURE() << "wrote " << name.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), WholeFile::failureText(name, cause));
+        }
+        for (const AppendFile::Start start : {AppendFile::Start::Append, AppendFile::Start::Empty}) {
+            QFile log;
+            EXPECT_EQ(AppendFile::open(log, name, start), cause) << name.toStdString();
+            EXPECT_FALSE(log.isOpen());
+        }
+    }
+    // A device only the system makes: opened for writing, it is refused all the same
+    // (never replaced: the writer whole is not pointed at one here).
+    QFile log;
+    EXPECT_EQ(AppendFile::open(log, QStringLiteral("/dev/zero"), AppendFile::Start::Empty),
+              QStringLiteral("není to obyčejný soubor."));
+    EXPECT_EQ(contentOf(victim), "the operator's own file");
+    EXPECT_TRUE(QFileInfo(path("temp.xm~")).isSymbolicLink());
 
+    WholeFile::write(path("fresh.xml"), "configuration");
+    EXPECT_EQ(modeOf(path("fresh.xml")), 0600);
     put(path("shared.xml"), "old");
     ASSERT_TRUE(QFile::setPermissions(path("shared.xml"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -204,8 +224,8 @@ TEST_F(FilesTest, PlantedLinksAndFifosAreReplacedAndModesKept) {
     WholeFile::write(path("fresh.xm"), "kept", WholeFile::Existing::Keep);
     EXPECT_EQ(contentOf(path("fresh.xm")), "kept");
 #ifdef Q_OS_UNIX
-    EXPECT_EQ(entries(),
-              (QStringList{"fifo", "fresh.xm", "shared.xml", "temp.xm~", "victim"}));
+    EXPECT_EQ(entries(), (QStringList{"fifo", "folder", "fresh.xm", "fresh.xml", "shared.xml",
+                                      "temp.xm~", "victim"}));
 #else
     EXPECT_TRUE(userAlone(path("fresh.xm")));
     EXPECT_EQ(entries(), (QStringList{"fresh.xm", "shared.xml", "temp.xm~"}));
@@ -297,6 +317,12 @@ TEST_F(FilesTest, UserNamedFilesAreReadOnlyWhenRegularAndBounded) {
             .arg(QDir::toNativeSeparators(file), QString::fromUtf8(cause));
     };
     EXPECT_EQ(refusal(special, 100), refused(special, "není to obyčejný soubor."));
+#ifdef Q_OS_UNIX
+    // A link is the name of another file: who planted it chose what is read.
+    ASSERT_TRUE(QFile::link(path("settings.txt"), path("link")));
+    EXPECT_EQ(refusal(path("link"), 100), refused(path("link"), "je to symbolický odkaz."));
+    EXPECT_EQ(readBoundedRegularFile(path("link"), 100, Links::Follow), "INFO.name=x\n");
+#endif
     EXPECT_EQ(refusal(device, 100), refused(device, "není to obyčejný soubor."));
     EXPECT_EQ(refusal(path("settings.txt"), 11),
               refused(path("settings.txt"), "je větší než 11 bajtů."));

@@ -1,4 +1,5 @@
 #include "XmlTestSupport.h"
+#include "platform/xml/XmlTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,32 @@ TEST(XmlHostileInput, ModestEntityUseStillLoads) {
     EXPECT_EQ(root.text(), QStringLiteral("Konvertory s.r.o. & Konvertory s.r.o."));
 }
 
-TEST(XmlHostileInput, DeepNestingLoadsWritesWalksAndFrees) {
+// Documents nest as deep as the limit and no deeper; a refusal names the limit and
+// the line, however deep the document goes.
+TEST(XmlHostileInput, NestingBeyondTheLimitIsRefusedAtLoad) {
+    const QByteArray deepest = nested(MaxXmlDepth);
+    EXPECT_EQ(rootOf(deepest).xml().toUtf8(), deepest);
+    const QString refusal =
+        QStringLiteral("Prvky dokumentu jsou vnořeny příliš hluboko (více než %1 úrovní).\r\nLine: 2")
+            .arg(MaxXmlDepth);
+    for (const int depth : {MaxXmlDepth + 1, 100000}) {
+        const QString message = loadError("<?xml version='1.0'?>\n" + nested(depth));
+        EXPECT_TRUE(message.startsWith(refusal)) << depth << message.toStdString();
+    }
+    EXPECT_FALSE(loadError(QByteArray("<a>").repeated(100000)).isEmpty());
+}
+
+// A tree the program builds itself may go deeper than any it loads: writing,
+// walking and freeing it never recurse.
+TEST(XmlHostileInput, DeepTreeWritesWalksAndFrees) {
     constexpr int depth = 100000;
-    const QByteArray source = nested(depth);
     TXMLDocument document;
-    document.loadFromBytes(source);
+    document.loadFromBytes("<a>x</a>");
     IXMLNode root = document.documentElement();
-    EXPECT_EQ(root.xml().toUtf8(), source);
+    IXMLNode node = root;
+    for (int level = 1; level < depth; ++level)
+        node = node.childNodes().findOrCreate(QStringLiteral("a"));
+    EXPECT_EQ(root.xml().count(QStringLiteral("<a")), depth);
 
     int deepest = 0;
     int visited = 0;
@@ -64,14 +84,19 @@ TEST(XmlHostileInput, DeepNestingLoadsWritesWalksAndFrees) {
         deepest = std::max(deepest, level);
         ++visited;
     });
-    EXPECT_EQ(deepest, depth);
+    EXPECT_EQ(deepest, depth - 1);
     EXPECT_EQ(visited, depth + 1);
 
-    // Freeing the tree must not recurse either: first the document, then the last holder.
+    // Freeing the tree must not recurse either: first the document, then the last holders.
     document.setActive(false);
+    node = IXMLNode();
     root = IXMLNode();
+}
 
-    EXPECT_FALSE(loadError(QByteArray("<a>").repeated(depth)).isEmpty());
+TEST(XmlHostileInput, DocumentBeyondTheSizeLimitIsRefused) {
+    const QByteArray large = "<a v='" + QByteArray(MaxXmlBytes, 'v') + "'/>";
+    EXPECT_EQ(loadError(large),
+              QStringLiteral("Dokument je příliš velký (více než %1 bajtů).").arg(MaxXmlBytes));
 }
 
 TEST(XmlHostileInput, HugeAttributeValueLoads) {
