@@ -130,6 +130,9 @@ private:
         const BatchTarget* target = nullptr;
         QString targetFolder;
         bool killed = false;
+        // The end of what it said on standard error, for a worker that ends unasked;
+        // each failed run says why there too.
+        QByteArray errors;
     };
 
     size_t notRun() const { return waiting_.size(); }
@@ -168,6 +171,9 @@ private:
         });
         QObject::connect(&process, &QProcess::readyReadStandardOutput, this,
                          [this, entry] { takeOutput(*entry); });
+        QObject::connect(&process, &QProcess::readyReadStandardError, this, [entry] {
+            entry->errors = (entry->errors + entry->process->readAllStandardError()).right(4096);
+        });
         QObject::connect(&process, &QProcess::finished, this, [this, entry] { ended(entry); });
         // Queued: a start that fails reports within start(), before the worker has a target.
         QObject::connect(
@@ -237,7 +243,9 @@ private:
                           .arg(target.address)
                           .arg(target.port)
                           .arg(entry->process->exitCode())
-                          .arg(QString::fromUtf8(entry->process->readAllStandardError()).trimmed());
+                          .arg(QString::fromUtf8(entry->errors + entry->process->readAllStandardError())
+                                   .trimmed()
+                                   .section(u'\n', -1));
             done(*entry, reportWithout(target, text));
         }
         for (auto it = workers_.begin(); it != workers_.end(); ++it) {

@@ -681,8 +681,12 @@ std::vector<PathOption> pathOptions() {
         PathOption path{QLatin1String(known.name), *known.value.path, Mode::Windowed, {}, false};
         if (!(known.modes & Window)) {
             for (const KnownOption* row : modeOptions()) {
-                if (known.modes & bitOf(row->selects->mode)) {
-                    path.mode = row->selects->mode;
+                // The batch is reached through the check mode's option: --check --targets.
+                const unsigned reached =
+                    bitOf(row->selects->mode) | (row->selects->mode == Mode::Check ? Batch : 0u);
+                if (known.modes & reached) {
+                    path.mode = (known.modes & bitOf(row->selects->mode)) ? row->selects->mode
+                                                                          : Mode::Batch;
                     path.modeOption = dashed(*row);
                     path.modeOptionTakesValue = row->value.name != nullptr;
                     break;

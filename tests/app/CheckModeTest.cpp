@@ -1853,8 +1853,8 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
         {"error", offline + QStringList{"--save", missingFolder, "--run", "eName.Text:=Jinak;",
                                         "--run", "Set;"}},
     };
-    // Not staged here: the device's full wait for an answer is no time for a test, and
-    // another run holding the converter past the wait for its lock neither.
+    // Not staged here: the device's full wait for an answer is no time for a test, nor
+    // is another run that holds the converter past the two minutes a run waits for it.
     const QStringList notStaged{"not-confirmed", "device-busy"};
     for (const QString& code : FailureCodeNames()) {
         if (notStaged.contains(code))
