@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -162,7 +163,7 @@ int CheckMode::run() {
     session.setDisconnectScriptNeedsSheet(true);
     session.setConfigurationCheck(
         [this](const IXMLNode& configuration) { return takeFirstConfiguration(configuration); });
-    if (!obtainConfiguration(session))
+    if (!lockConverter() || !obtainConfiguration(session))
         return finish(NoConfiguration);
     // Only the report needs it: reading the device's identity parses the received
     // configuration once more, which a plain check has no use for (70 MB more for
@@ -225,7 +226,8 @@ int CheckMode::run() {
     if (setRequestedSettings(session)) {
         runSteps(session);
         sendRequestedSettings(session);
-        reconnectIfAsked(session);
+        if (reconnectIfAsked(session))
+            checkSettingsTaken(session);
         stayConnected(session);
     }
     // The widgets as the steps left them: disconnecting lets the sheet free its forms.
@@ -332,6 +334,21 @@ bool CheckMode::takeFirstConfiguration(const IXMLNode& configuration) {
     if (const QString mismatch = identityMismatch(configuration); !mismatch.isEmpty()) {
         refusal_ = Refusal{FailureCode::WrongDevice, mismatch, Failed};
         return false;
+    }
+    // The same converter under another address: the configuration in hand may be
+    // changed under it at any moment.
+    if (options_.offlineFile.isEmpty() && !options_.info) {
+        const ConfigurationIdentity device = IdentityOf(configuration);
+        try {
+            if (!lock_.lockSerial(device.type, device.serial)) {
+                refusal_ = Refusal{FailureCode::DeviceBusy,
+                                   ConverterLock::busyText(options_.address), NoConfiguration};
+                return false;
+            }
+        } catch (const Error& e) {
+            refusal_ = Refusal{FailureCode::Error, e.message(), NoConfiguration};
+            return false;
+        }
     }
     // What the device held before a change must be on record before a change can go:
     // the history keeps it as the configuration arrives.
@@ -481,6 +498,10 @@ int CheckMode::automationStatus(int status, const QString& historyFailure) {
     if (answer_) {
         report_.result = CheckReport::resultOf(*answer_);
         report_.exit = report_.result == Result::Applied ? Passed : Failed;
+        if (notApplied_) {
+            report_.result = Result::NotApplied;
+            report_.exit = Failed;
+        }
     } else if (status == NoConfiguration || status == NoSheet || errorShown_) {
         report_.result = Result::Failed;
         report_.exit = status == Passed ? Failed : status;
@@ -592,7 +613,8 @@ int CheckMode::restoreConfiguration(DeviceSession& session) {
         settle();
         // As after "Set": the operator's yes logs in again, and the device's new
         // configuration comes (and is kept) before the run ends.
-        reconnectIfAsked(session);
+        if (reconnectIfAsked(session))
+            checkSettingsTaken(session);
     }
     main.Disconnect();
     settle();
@@ -719,15 +741,59 @@ void CheckMode::runSteps(DeviceSession& session) {
 
 // A new login the operator asked for: the device comes back with its new
 // configuration, and its records follow.
-void CheckMode::reconnectIfAsked(DeviceSession& session) {
+bool CheckMode::reconnectIfAsked(DeviceSession& session) {
     DeviceSession& main = session;
-    if (main.ReconnectRequested()) {
-        main.ClearReconnectRequested();
-        main.Disconnect();
-        settle();
-        connectToDevice(session);
-        settle();
+    if (!main.ReconnectRequested())
+        return false;
+    main.ClearReconnectRequested();
+    main.Disconnect();
+    settle();
+    const bool loaded = connectToDevice(session);
+    settle();
+    return loaded;
+}
+
+// A reading of the device is no change: it waits for nobody.
+bool CheckMode::lockConverter() {
+    if (!options_.offlineFile.isEmpty() || options_.info)
+        return true;
+    FailureCode code = FailureCode::DeviceBusy;
+    QString text;
+    try {
+        if (lock_.lockAddress(options_.address, options_.port, ConverterLock::DefaultWaitMs))
+            return true;
+        text = ConverterLock::busyText(QStringLiteral("%1:%2").arg(options_.address).arg(options_.port));
+    } catch (const Error& e) {
+        code = FailureCode::Error;
+        text = e.message();
     }
+    report_.noteFailure(code, text);
+    OperatorDialogs::current().showError(text);
+    return false;
+}
+
+void CheckMode::checkSettingsTaken(DeviceSession& session) {
+    const IXMLNode now = session.receivedConfiguration();
+    if (!answer_ || *answer_ != ApplyOutcome::Applied || now.isNull())
+        return;
+    std::map<QString, std::optional<QString>> held;
+    for (SettingChange& setting : CompareSettings(IXMLNode(), now))
+        held.emplace(std::move(setting.setting), std::move(setting.after));
+    QStringList missing;
+    for (const SettingChange& sent : report_.changes) {
+        const auto found = held.find(sent.setting);
+        if ((found == held.end() ? std::nullopt : found->second) != sent.after)
+            missing << sent.setting;
+    }
+    if (missing.isEmpty())
+        return;
+    // Names only: a value may be a secret.
+    const QString text = QStringLiteral("Zařízení nastavení potvrdilo, ale po novém přihlášení je "
+                                        "v jeho konfiguraci nemá tak, jak byla poslána: %1.")
+                             .arg(missing.join(QStringLiteral(", ")));
+    notApplied_ = true;
+    report_.noteFailure(FailureCode::NotApplied, text);
+    OperatorDialogs::current().showError(text);
 }
 
 // "NAME.EVENT": the bound handler of a sheet widget's event, fired as if the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CheckReport.h"
+#include "app/run/ConverterLock.h"
 #include "app/run/StartOptions.h"
 #include "diagnostics/log/CoalescedCall.h"
 #include "link/LinkHost.h"
@@ -45,7 +46,14 @@ private:
     int restoreConfiguration(DeviceSession& session);
     bool connectToDevice(DeviceSession& session);
     void runSteps(DeviceSession& session);
-    void reconnectIfAsked(DeviceSession& session);
+    // Whether a new login brought the device's new configuration.
+    bool reconnectIfAsked(DeviceSession& session);
+    // The converter's lock before connecting; false (the failure noted and shown)
+    // when another run kept it past the deadline.
+    bool lockConverter();
+    // After a confirmed "Set" and the new login: every setting sent must be in the
+    // device's new configuration as sent, or the run fails as not applied.
+    void checkSettingsTaken(DeviceSession& session);
     // --set and --settings: gives each setting its value; false when one failed (the
     // error box has told why and nothing was sent).
     bool setRequestedSettings(DeviceSession& session);
@@ -118,6 +126,9 @@ private:
     std::vector<SettingChange> infoSettings_;
     // How the device answered the last document "Set" sent, and the first dialog after.
     std::optional<ApplyOutcome> answer_;
+    // The device confirmed, and its new configuration lacks settings sent.
+    bool notApplied_ = false;
+    ConverterLock lock_;
     // "Set" saved the configuration, for want of a connection.
     bool saved_ = false;
     QString answerText_;

@@ -35,6 +35,8 @@ QString CheckReport::resultName(Result result) {
         return QStringLiteral("partially-applied");
     case Result::NotConfirmed:
         return QStringLiteral("not-confirmed");
+    case Result::NotApplied:
+        return QStringLiteral("not-applied");
     case Result::DryRun:
         return QStringLiteral("dry-run");
     case Result::Failed:

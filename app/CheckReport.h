@@ -21,7 +21,7 @@ class SecretSettings;
 // secret.
 struct CheckReport {
     // Saved: "Set" saved the configuration (--offline), nothing was sent.
-    enum class Result { Unchanged, Applied, Saved, PartiallyApplied, NotConfirmed, DryRun, Failed };
+    enum class Result { Unchanged, Applied, Saved, PartiallyApplied, NotConfirmed, NotApplied, DryRun, Failed };
     // The result of a run whose "Set" the device answered so.
     static Result resultOf(ApplyOutcome outcome);
 

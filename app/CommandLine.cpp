@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/BatchMode.h"
 #include "app/CheckMode.h"
 #include "app/LintMode.h"
 #include "app/PasswordSource.h"
@@ -38,6 +39,8 @@ constexpr unsigned Lint = bitOf(Mode::Lint);
 constexpr unsigned Preview = bitOf(Mode::Preview);
 constexpr unsigned Scan = bitOf(Mode::Scan);
 constexpr unsigned Connecting = Window | Check;
+// --check --targets: what the batch hands to each converter's run, and its own options.
+constexpr unsigned Batch = bitOf(Mode::Batch);
 
 // The windowed program's status for a command line it cannot use, or a start that failed.
 constexpr int WindowedUsage = 1;
@@ -78,6 +81,8 @@ QString helpOf(const KnownOption& known) {
         .replace(QLatin1String("{port}"), QString::number(DeviceProtocol::DefaultPort))
         .replace(QLatin1String("{maxAddresses}"), QString::number(AddressRange::MaxAddresses))
         .replace(QLatin1String("{parallel}"), QString::number(DeviceScan::MaxParallel))
+        .replace(QLatin1String("{batch}"), QString::number(StartOptions::DefaultBatchParallel))
+        .replace(QLatin1String("{maxBatch}"), QString::number(StartOptions::MaxBatchParallel))
         .replace(QLatin1String("{scanTimeout}"),
                  QString::number(StartOptions::DefaultScanTimeoutMs / 1000.0));
 }
@@ -92,31 +97,32 @@ constexpr KnownOption Options[] = {
     {"password", "text",
      "Pre-fill the device password (every local user can read it in the process list: prefer "
      "--password-file or KONFIDOR_PASSWORD).",
-     Connecting},
+     Connecting | Batch},
     {"password-file", FileValue,
      "The device password: the first line of this file, which only its owner may read. The "
      "environment variable KONFIDOR_PASSWORD gives it too.",
-     Connecting | Scan},
-    {"port", "port", "TCP port of the device (default {port}).", Connecting | Scan},
-    {"sheets", FolderValue, "Look for sheet files in this directory only.", Connecting},
+     Connecting | Scan | Batch},
+    {"port", "port", "TCP port of the device (default {port}).", Connecting | Scan | Batch},
+    {"sheets", FolderValue, "Look for sheet files in this directory only.", Connecting | Batch},
     {"offline", FileValue, "Load this stored device configuration and build its sheet.", Connecting},
-    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check,
+    {"check", nullptr, "Headless: build, print the records, answer every dialog and exit.", Check | Batch,
      Selects{Mode::Check, CheckMode::NoConfiguration}},
     {"run", "text", "With --check: run this script text (repeatable).", Check},
     {"fire", "name.event", "With --check: fire the event of a sheet widget (repeatable).", Check},
     {"answer", "yes|no", "With --check: the answer to every question, yes or no (default no).",
-     Check},
+     Check | Batch},
     {"stay", "seconds", "With --check: keep a live connection open this long after the steps.",
      Check},
     {"log-file", FileValue, "Append every log entry and communication line to this file.", Connecting},
     {"save", FileValue, "Where \"Set\" without a connection saves the configuration.", Connecting},
     {"history", FolderOrOffValue,
-     "Keep the configurations received and sent in this directory; off: keep none.", Connecting},
+     "Keep the configurations received and sent in this directory; off: keep none.",
+     Connecting | Batch},
     {"compare", FileValue,
      "With --check: print how the device's configuration differs from this stored one, and exit.",
      Check},
     {"diff", nullptr, "With --check: every \"Set\" prints its changes and neither sends nor saves.",
-     Check},
+     Check | Batch},
     {"restore", FileValue, "With --check and a device: send this stored configuration back to it.",
      Check},
     {"record", FileValue,
@@ -126,15 +132,15 @@ constexpr KnownOption Options[] = {
      "With --check: give a device setting this value once the sheet is built, or straight in "
      "the configuration when no sheet matches (repeatable); \"Set\" runs when any setting "
      "differs from the device's.",
-     Check},
+     Check | Batch},
     {"settings", FileValue,
      "With --check: the settings of a file of NODE.attribute=VALUE lines (UTF-8, # comments), as "
      "many --set before those given.",
-     Check},
+     Check | Batch},
     {"json", nullptr,
      "With --check: print one JSON report at the end instead of the records. With --scan: "
      "one JSON object a line.",
-     Check | Scan},
+     Check | Scan | Batch},
     {"info", nullptr,
      "With --check: the device's identity and every setting of its configuration "
      "(NODE.attribute), without building a sheet and without changing anything.",
@@ -149,11 +155,11 @@ constexpr KnownOption Options[] = {
      "counted from the question (0.1 to 60, default {scanTimeout}). With --check: how long the device has "
      "to connect, and then to send its configuration (default: 30 to connect, and the device "
      "falls silent after 10).",
-     Scan | Check},
+     Scan | Check | Batch},
     {"expect-type", "type",
      "With --check: the device type the device must report (DEVICE type); another device is "
      "sent nothing and the run fails (status 2).",
-     Check},
+     Check | Batch},
     {"expect-serial", "serial",
      "With --check: the serial number the device must report (DEVICE serial); another device "
      "is sent nothing and the run fails (status 2).",
@@ -165,11 +171,23 @@ constexpr KnownOption Options[] = {
      "failure.",
      Check},
     {"backup-when", "always|change",
-     "With --backup: always (default), or only when the run is about to send something.", Check},
+     "With --backup: always (default), or only when the run is about to send something.",
+     Check | Batch},
     {"require-sheet", nullptr,
      "With --check: a device no sheet matches fails the run (status 1), also when settings "
      "are given.",
+     Check | Batch},
+    {"targets", FileValue,
+     "With --check: apply the settings to every converter of this file, one a line "
+     "(ADDRESS[:PORT] [serial=S] [type=T] [settings=FILE] [backup=FILE], or a JSON object), "
+     "each as a run of its own; one line a converter as it finishes, then a summary.",
+     Batch},
+    {"batch-worker", nullptr,
+     "With --check: run the check modes that standard input names, one JSON array of "
+     "arguments a line, each report a line (the worker of --targets).",
      Check},
+    {"parallel", "number",
+     "With --targets: how many converters at a time (1 to {maxBatch}, default {batch}).", Batch},
     {"support-file", FileValue,
      "With --check: at the end write one file for support (version, platform, both logs, the "
      "configuration received, the documents sent, the sheet, the changes; no password).",
@@ -234,6 +252,8 @@ QString modesText(unsigned modes) {
     QStringList where;
     if (modes & Window)
         where << QStringLiteral("in the windowed program");
+    if ((modes & Batch) && !(modes & Check))
+        where << QStringLiteral("with --check --targets");
     for (const KnownOption* row : modeOptions()) {
         if (modes & bitOf(row->selects->mode))
             where << QStringLiteral("with ") + dashed(*row);
@@ -343,6 +363,8 @@ struct Parser {
 // The options set outside the modes they belong to are refused.
 void refuseOutOfMode(const Parser& parsed, Mode mode) {
     for (const KnownOption& known : Options) {
+        if (!(known.modes & bitOf(mode)) && parsed.isSet(known.name) && mode == Mode::Batch)
+            throw Error(QStringLiteral("--%1 does not work with --targets").arg(QLatin1String(known.name)));
         if (!(known.modes & bitOf(mode)) && parsed.isSet(known.name))
             throw Error(QStringLiteral("--%1 works only %2")
                             .arg(QLatin1String(known.name), modesText(known.modes)));
@@ -463,8 +485,10 @@ void readCheck(const Parser& parsed, const QStringList& arguments, StartOptions&
         throw Error(QStringLiteral("--backup needs a file name and a device (--address)"));
     if (options.json && !options.compareFile.isEmpty())
         throw Error(QStringLiteral("--json does not work with --compare"));
+    options.batchWorker = parsed.isSet("batch-worker");
     // Without a screen nobody sees the pre-filled address: a run never connects to it.
-    if (!parsed.isSet("address") && parsed.value("offline").isEmpty())
+    if (!parsed.isSet("address") && parsed.value("offline").isEmpty() && !parsed.isSet("targets") &&
+        !options.batchWorker)
         throw Error(QStringLiteral("--check needs --address HOST, or --offline FILE"));
 }
 
@@ -574,7 +598,9 @@ StartOptions parseArguments(const QStringList& arguments) {
         return options;
     }
 
-    const Mode mode = selectedMode(parsed);
+    Mode mode = selectedMode(parsed);
+    if (mode == Mode::Check && parsed.isSet("targets"))
+        mode = Mode::Batch;
     // Automation must not take a mistyped option for one that did nothing.
     if (mode != Mode::Windowed && !options.ignoredOptions.isEmpty())
         throw Error(QStringLiteral("unknown options: %1")
@@ -625,8 +651,14 @@ StartOptions parseArguments(const QStringList& arguments) {
             throw Error(QStringLiteral("--preview takes one --device"));
         options.previewDevice = devices.value(0);
     }
-    if (mode == Mode::Check)
+    if (mode == Mode::Check || mode == Mode::Batch)
         readCheck(parsed, forParser, options);
+    if (mode == Mode::Batch) {
+        options.targetsFile = parsed.value("targets");
+        if (parsed.isSet("parallel"))
+            options.batchParallel = numberOf(QStringLiteral("parallel"), parsed.value("parallel"), 1,
+                                             StartOptions::MaxBatchParallel);
+    }
     return options;
 }
 
@@ -649,8 +681,12 @@ std::vector<PathOption> pathOptions() {
         PathOption path{QLatin1String(known.name), *known.value.path, Mode::Windowed, {}, false};
         if (!(known.modes & Window)) {
             for (const KnownOption* row : modeOptions()) {
-                if (known.modes & bitOf(row->selects->mode)) {
-                    path.mode = row->selects->mode;
+                // The batch is reached through the check mode's option: --check --targets.
+                const unsigned reached =
+                    bitOf(row->selects->mode) | (row->selects->mode == Mode::Check ? Batch : 0u);
+                if (known.modes & reached) {
+                    path.mode = (known.modes & bitOf(row->selects->mode)) ? row->selects->mode
+                                                                          : Mode::Batch;
                     path.modeOption = dashed(*row);
                     path.modeOptionTakesValue = row->value.name != nullptr;
                     break;
@@ -663,6 +699,8 @@ std::vector<PathOption> pathOptions() {
 }
 
 int usageStatus(StartOptions::Mode mode) {
+    if (mode == Mode::Batch)
+        return BatchMode::Usage;
     for (const KnownOption* row : modeOptions()) {
         if (row->selects->mode == mode)
             return row->selects->usageStatus;

@@ -21,6 +21,9 @@ enum class FailureCode {
     ProtocolError,
     // The device is not the one expected (--expect-type, --expect-serial); nothing sent.
     WrongDevice,
+    // Another run of the program was working with the converter, and did not end in
+    // time (or holds it under another address); nothing sent.
+    DeviceBusy,
     // No sheet matches the device's type and version.
     NoSheet,
     // A setting could not be given as asked; nothing sent.
@@ -29,6 +32,9 @@ enum class FailureCode {
     NotConfirmed,
     // The device took only some of the settings.
     PartiallyApplied,
+    // The device confirmed, yet its configuration at the new login lacks settings
+    // that were sent.
+    NotApplied,
     // A stored configuration (--offline, --restore) that cannot be read or is another
     // device type's or version's.
     FileUnusable,

@@ -1,3 +1,4 @@
+#include "app/BatchMode.h"
 #include "app/CheckMode.h"
 #include "app/CommandLine.h"
 #include "app/LintMode.h"
@@ -40,6 +41,8 @@ int lint(const StartOptions& options) {
 }
 
 int check(const StartOptions& options) {
+    if (options.batchWorker)
+        return BatchMode::work(options);
     return CheckMode(options).run();
 }
 
@@ -75,6 +78,9 @@ ModeRun modeRun(Mode mode) {
         return {Application::Core, ScanMode::run};
     case Mode::Lint:
         return {Application::Core, lint};
+    // Its runs are processes of their own: the batch itself needs no window.
+    case Mode::Batch:
+        return {Application::Core, BatchMode::run};
     // The headless mode needs no display: its windows live on the offscreen platform.
     case Mode::Check:
         return {Application::HeadlessWindows, check};

@@ -26,6 +26,8 @@ struct StartOptions {
         Lint,
         Preview,
         Scan,
+        // --check --targets: the check mode for many converters, each a run of its own.
+        Batch,
         Help,
         Version,
         // Empty the list of recent devices, and exit.
@@ -68,6 +70,13 @@ struct StartOptions {
     // something: backupAlways false (--backup-when change).
     QString backupFile;
     bool backupAlways = true;
+    // --check --targets: the converters, and how many of them at a time.
+    static constexpr int DefaultBatchParallel = 8;
+    static constexpr int MaxBatchParallel = 64;
+    QString targetsFile;
+    int batchParallel = DefaultBatchParallel;
+    // --check --batch-worker: the batch's worker, which runs what its input names.
+    bool batchWorker = false;
     // With check: a device no sheet matches fails the run, settings given or not.
     bool requireSheet = false;
     // The text --help prints.

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace PrivateFolder {
@@ -35,6 +37,23 @@ void make(const QString& path) {
     if (!QDir().mkpath(absolute))
         throw Error(QStringLiteral("Nelze vytvořit složku %1").arg(QDir::toNativeSeparators(absolute)));
 #endif
+}
+
+QString runtime(const QString& name) {
+    QString base;
+#ifdef Q_OS_UNIX
+    // Only a folder that nobody else can write to or plant names in.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    struct stat status {};
+    if (runtimeDir.startsWith('/') && ::lstat(runtimeDir.constData(), &status) == 0 &&
+        S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0)
+        base = QFile::decodeName(runtimeDir);
+#endif
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString folder = base + u'/' + name;
+    make(folder);
+    return folder;
 }
 
 } // namespace PrivateFolder

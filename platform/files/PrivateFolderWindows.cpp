@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <windows.h>
 
 namespace PrivateFolder {
@@ -37,6 +38,13 @@ void make(const QString& path) {
         SetLastError(ERROR_DIRECTORY);
         throw failed(absolute, lastFileFailure("CreateDirectory"));
     }
+}
+
+QString runtime(const QString& name) {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u'/' + name;
+    make(folder);
+    return folder;
 }
 
 } // namespace PrivateFolder

@@ -1197,22 +1197,90 @@ TEST(Settings, SetThroughTheSheetOnlyWhatDiffersAndReportIt) {
                         "mistyped.txt:2: Invalid setting SNMP.community (NODE.attribute=VALUE)")));
 }
 
-// The device's other answers to "Set": partly applied, and no confirmation at all.
+// Two campaigns at once on one converter, one giving INFO.location and the other
+// INFO.contact: the second run waits for the first to end (the device's reset and the
+// new login included), so that it reads the configuration the first left and sends
+// both changes back; neither is lost, and the second's backup is what it changed.
+TEST(Fleet, TwoRunsAtOnceOnOneConverterKeepBothChanges) {
+    QTemporaryDir directory;
+    Simulator simulator({QStringLiteral("--reset-delay"), QStringLiteral("300")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.path());
+    // Whether the two read before either sends depends on timing: a few rounds make a
+    // lost change all but certain without the lock.
+    for (int round = 0; round < 4; ++round) {
+        const QStringList values{QStringLiteral("Rozvodna %1").arg(round),
+                                 QStringLiteral("Dispečink %1").arg(round)};
+        const QStringList settings{QStringLiteral("INFO.location=") + values[0],
+                                   QStringLiteral("INFO.contact=") + values[1]};
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < 2; ++i) {
+            auto run = std::make_unique<QProcess>();
+            run->setWorkingDirectory(directory.path());
+            run->setProcessEnvironment(environment);
+            run->start(QStringLiteral(KONFIDOR_PROGRAM),
+                       QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                   QStringLiteral("--history"), QStringLiteral("off"),
+                                   QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
+                                   QStringLiteral("--answer"), QStringLiteral("yes"),
+                                   QStringLiteral("--backup"),
+                                   directory.filePath(QStringLiteral("backup-%1-%2.xm").arg(round).arg(i)),
+                                   QStringLiteral("--set"), settings[i]} +
+                           simulator.login());
+            runs.push_back(std::move(run));
+        }
+        QStringList backups;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(runs[i]->waitForFinished(60000)) << "run " << i;
+            const QJsonObject report =
+                QJsonDocument::fromJson(runs[i]->readAllStandardOutput()).object();
+            EXPECT_EQ(report["result"].toString(), QStringLiteral("applied")) << round << i;
+            QFile backup(directory.filePath(QStringLiteral("backup-%1-%2.xm").arg(round).arg(i)));
+            ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+            backups << Win1250::toWide(backup.readAll());
+        }
+        const QJsonObject now = reportOf(runProgram(QStringList{QStringLiteral("--check"),
+                                                                QStringLiteral("--info"),
+                                                                QStringLiteral("--json")} +
+                                                    simulator.login()))["settings"]
+                                    .toObject();
+        ASSERT_EQ(now["INFO.location"].toString(), values[0]) << round;
+        ASSERT_EQ(now["INFO.contact"].toString(), values[1]) << round;
+        // One run came first: its backup holds neither change, the other's holds its change.
+        const int first = backups[0].contains(values[1]) ? 1 : 0;
+        EXPECT_FALSE(backups[first].contains(values[0]) || backups[first].contains(values[1]));
+        EXPECT_TRUE(backups[1 - first].contains(values[first])) << round;
+    }
+}
+
+// The device's other answers to "Set": partly applied, no confirmation at all, and a
+// confirmation whose settings the new login does not show (read back after the reset).
 TEST(Settings, ADeviceThatDoesNotTakeEverythingFailsTheRun) {
-    for (const auto& [answer, result] :
-         {std::pair{"partial", "partially-applied"}, std::pair{"none", "not-confirmed"}}) {
-        Simulator simulator({QStringLiteral("--apply-answer"), QLatin1String(answer)});
+    for (const auto& [device, result] :
+         {std::pair{QStringList{"--apply-answer", "partial"}, "partially-applied"},
+          std::pair{QStringList{"--apply-answer", "none"}, "not-confirmed"},
+          std::pair{QStringList{"--fault", "forgets-apply", "--reset-delay", "100"}, "not-applied"}}) {
+        Simulator simulator(device);
+        // Only a new login can read the settings back.
+        const bool readBack = QLatin1String(result) == QLatin1String("not-applied");
         const Outcome outcome =
             runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
                                    QStringLiteral("--sheets"), QStringLiteral(KONFIDOR_EXAMPLES),
-                                   QStringLiteral("--set"), QStringLiteral("COM1.bits=7")} +
+                                   QStringLiteral("--set"), QStringLiteral("COM1.bits=7"),
+                                   QStringLiteral("--set"), QStringLiteral("INFO.contact=Dispečink"),
+                                   QStringLiteral("--answer"),
+                                   readBack ? QStringLiteral("yes") : QStringLiteral("no")} +
                        simulator.login());
-        EXPECT_EQ(outcome.status, 2) << answer;
+        EXPECT_EQ(outcome.status, 2) << result;
         const QJsonObject report = reportOf(outcome);
         EXPECT_EQ(report["result"].toString(), QLatin1String(result));
         EXPECT_EQ(report["code"].toString(), QLatin1String(result));
-        EXPECT_EQ(report["messages"].toArray().size(), 1) << answer;
-        EXPECT_EQ(report["message"], report["messages"].toArray().first());
+        EXPECT_EQ(report["message"], report["messages"].toArray().last()) << result;
+        if (readBack) {
+            EXPECT_TRUE(report["message"].toString().endsWith(
+                QStringLiteral("COM1.bits, INFO.contact.")))
+                << report["message"].toString().toStdString();
+        }
     }
 }
 
@@ -1664,6 +1732,84 @@ TEST(Fleet, FailuresCarryACodeAndKeepTheReportsShape) {
     EXPECT_FALSE(kept.hasNext()) << kept.next().toStdString();
 }
 
+// A batch of converters: each one's run with every check of a single run (here the
+// identity), one line a converter, then the summary; a targets file with a fault in
+// any line runs nothing.
+TEST(Fleet, ABatchReportsEveryConverterAndItsOwnSettingsWin) {
+    QTemporaryDir directory;
+    Simulator fleet({QStringLiteral("--listen"), QStringLiteral("127.0.3.1"), QStringLiteral("--count"),
+                     QStringLiteral("3"), QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    const QString port = fleet.login()[3];
+    const auto write = [&](const char* name, const QString& text) {
+        QFile file(directory.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return file.fileName();
+    };
+    write("own.txt", QStringLiteral("INFO.location=Vlastní\n"));
+    const QString targets = write(
+        "targets.txt",
+        QStringLiteral("# the site\n127.0.3.1:%1 serial=D485-000731-1\n\n127.0.3.2:%1 settings=own.txt\n"
+                       "{\"address\": \"127.0.3.3\", \"port\": %1, \"serial\": \"D485-000999\"}\n"
+                       "127.0.3.9:%1\n")
+            .arg(port));
+    const auto batch = [&](const QStringList& more) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--targets"), targets,
+                                      QStringLiteral("--json"), QStringLiteral("--sheets"),
+                                      QStringLiteral(KONFIDOR_EXAMPLES), QStringLiteral("--history"),
+                                      QStringLiteral("off"), QStringLiteral("--answer"),
+                                      QStringLiteral("yes"), QStringLiteral("--timeout"),
+                                      QStringLiteral("5"), QStringLiteral("--parallel"),
+                                      QStringLiteral("2")} +
+                              more,
+                          {QStringLiteral("KONFIDOR_PASSWORD=demo"),
+                           QStringLiteral("XDG_RUNTIME_DIR=") + directory.path()});
+    };
+    const auto byLine = [](const Outcome& outcome) {
+        std::map<int, QJsonObject> lines;
+        for (const QString& record : outcome.records.mid(0, outcome.records.size() - 1)) {
+            const QJsonObject report = QJsonDocument::fromJson(record.toUtf8()).object();
+            lines[report["target"].toObject()["line"].toInt()] = report;
+        }
+        return lines;
+    };
+    const Outcome first = batch({QStringLiteral("--set"), QStringLiteral("INFO.location=Společná")});
+    EXPECT_EQ(first.status, 2) << first.errors.toStdString();
+    ASSERT_EQ(first.records.size(), 5) << first.records.join(u'\n').toStdString();
+    std::map<int, QJsonObject> reports = byLine(first);
+    EXPECT_EQ(reports[2]["result"].toString(), QStringLiteral("applied"));
+    EXPECT_EQ(settingsOf(reports[2]), QStringList{QStringLiteral("INFO.location=Společná")});
+    EXPECT_EQ(settingsOf(reports[4]), QStringList{QStringLiteral("INFO.location=Vlastní")});
+    EXPECT_EQ(reports[5]["code"].toString(), QStringLiteral("wrong-device"));
+    EXPECT_EQ(reports[6]["code"].toString(), QStringLiteral("unreachable"));
+    EXPECT_EQ(QJsonDocument::fromJson(first.records.last().toUtf8()).object()["summary"].toObject(),
+              (QJsonObject{{"targets", 4},
+                           {"results", QJsonObject{{"applied", 2}, {"failed", 2}}},
+                           {"codes", QJsonObject{{"wrong-device", 1}, {"unreachable", 1}}},
+                           {"failed", 2},
+                           {"not-run", 0}}));
+
+    const Outcome again = batch({QStringLiteral("--set"), QStringLiteral("INFO.location=Společná")});
+    reports = byLine(again);
+    EXPECT_EQ(reports[2]["result"].toString(), QStringLiteral("unchanged"));
+    EXPECT_EQ(reports[4]["result"].toString(), QStringLiteral("unchanged"));
+
+    // Nothing runs when the file or the command line has a fault; the message says where.
+    write("twice.txt", QStringLiteral("127.0.3.1:%1\n127.0.3.1:%1 serial=x\n").arg(port));
+    for (const auto& [more, message] :
+         {std::pair{QStringList{QStringLiteral("--address"), QStringLiteral("127.0.3.1")},
+                    "--address does not work with --targets"},
+          std::pair{QStringList{QStringLiteral("--targets"), directory.filePath("twice.txt")},
+                    "twice.txt:2: 127.0.3.1:" },
+          std::pair{QStringList{QStringLiteral("--parallel"), QStringLiteral("0")},
+                    "Invalid value for --parallel"}}) {
+        const Outcome refused = batch(more);
+        EXPECT_EQ(refused.status, 3) << message;
+        EXPECT_TRUE(refused.records.isEmpty());
+        EXPECT_TRUE(refused.errors.contains(QLatin1String(message))) << refused.errors.toStdString();
+    }
+}
+
 // Every way a run fails, walked by the failure codes: without --json too the run says
 // why, in its records (a dialog, a log entry or an "error:" record) and on standard
 // error, in the words its report gives.
@@ -1679,6 +1825,8 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
     Simulator resetting({QStringLiteral("--fault"), QStringLiteral("reset-after-password")});
     Simulator malformed({QStringLiteral("--fault"), QStringLiteral("malformed-block")});
     Simulator partial({QStringLiteral("--apply-answer"), QStringLiteral("partial")});
+    Simulator forgetting({QStringLiteral("--fault"), QStringLiteral("forgets-apply"),
+                          QStringLiteral("--reset-delay"), QStringLiteral("100")});
     Simulator unknownVersion({QStringLiteral("--config"), unknown});
     QStringList wrongPassword = simulator.login();
     wrongPassword.last() = QStringLiteral("spatne");
@@ -1696,6 +1844,8 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
         {"setting-refused", offline + QStringList{"--set", "COM1.bits=99"}},
         {"partially-applied", partial.login() + QStringList{"--sheets", sheets, "--set",
                                                             "INFO.name=Jinak"}},
+        {"not-applied", forgetting.login() + QStringList{"--sheets", sheets, "--set",
+                                                         "INFO.name=Jinak", "--answer", "yes"}},
         {"file-unusable", QStringList{"--sheets", sheets, "--offline", missingFolder}},
         {"file-not-written",
          offline + QStringList{"--set", "COM1.bits=7", "--save", directory.filePath("saved.xml"),
@@ -1703,8 +1853,9 @@ TEST(Fleet, EveryFailedRunSaysWhyInItsRecordsAndOnStandardError) {
         {"error", offline + QStringList{"--save", missingFolder, "--run", "eName.Text:=Jinak;",
                                         "--run", "Set;"}},
     };
-    // Not staged here: the device's full wait for an answer is no time for a test.
-    const QStringList notStaged{"not-confirmed"};
+    // Not staged here: the device's full wait for an answer is no time for a test, nor
+    // is another run that holds the converter past the two minutes a run waits for it.
+    const QStringList notStaged{"not-confirmed", "device-busy"};
     for (const QString& code : FailureCodeNames()) {
         if (notStaged.contains(code))
             continue;

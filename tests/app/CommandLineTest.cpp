@@ -237,6 +237,19 @@ TEST(CommandLine, OptionsOutsideTheirModeAreRefused) {
               QStringLiteral("--preview excludes --check and --lint"));
     EXPECT_EQ(refusal({"--scan=10.0.0.1", "--preview", "s.xml"}),
               QStringLiteral("--scan excludes --check, --lint and --preview"));
+    // A batch hands each converter's run only what a run of many converters can share.
+    EXPECT_EQ(refusal({"--check", "--targets", "t.txt", "--run", "Set;"}),
+              QStringLiteral("--run does not work with --targets"));
+    EXPECT_EQ(refusal({"--check", "--targets", "t.txt", "--expect-serial", "X"}),
+              QStringLiteral("--expect-serial does not work with --targets"));
+    EXPECT_EQ(refusal({"--scan=10.0.0.1", "--parallel", "2"}),
+              QStringLiteral("--parallel works only with --check --targets"));
+    const StartOptions batch = parse({"--check", "--targets", "t.txt", "--parallel", "3", "--set",
+                                      "INFO.name=x", "--answer", "yes"});
+    EXPECT_EQ(batch.mode, StartOptions::Mode::Batch);
+    EXPECT_EQ(batch.batchParallel, 3);
+    EXPECT_EQ(batch.settings.size(), 1);
+    EXPECT_EQ(CommandLine::usageStatus(StartOptions::Mode::Batch), 3);
 }
 
 // A refused command line ends with the status of the mode it asked for, also when the

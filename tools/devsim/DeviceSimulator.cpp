@@ -55,6 +55,8 @@ const std::vector<DeviceSimulator::FaultName>& DeviceSimulator::faults() {
          "status lines for ever once the configuration is sent (--flood-write lines a write)"},
         {F::FloodInApply, "flood-in-apply",
          "status lines for ever instead of answering an apply (--flood-write lines a write)"},
+        {F::ForgetsApply, "forgets-apply",
+         "confirms an apply, and serves its old configuration after the reset"},
     };
     return names;
 }
@@ -209,7 +211,8 @@ void DeviceSimulator::apply(Session& session, const QByteArray& message) {
         return;
     }
     // The device resets with the new parameters and serves them from then on.
-    options_.configuration = prepareConfiguration(message);
+    if (options_.fault != Fault::ForgetsApply)
+        options_.configuration = prepareConfiguration(message);
     send(session, answerTo(options_.applyAnswer));
     if (options_.fault == Fault::DoubleAnswer)
         send(session, answerTo(options_.applyAnswer));

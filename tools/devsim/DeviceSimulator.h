@@ -43,6 +43,7 @@ public:
         LateKeepAlive,        // answers each keep-alive just after the client's deadline
         FloodAfterConfiguration, // status lines for ever once the configuration is sent
         FloodInApply,            // status lines for ever instead of answering an apply
+        ForgetsApply,         // confirms an apply, and serves its old configuration after
     };
     struct FaultName {
         Fault fault;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,6 +124,33 @@ int serve(QCoreApplication& app, Server& server, const QHostAddress& address) {
     return app.exec();
 }
 
+// Many devices in one process, as a fleet on consecutive loopback addresses: the first
+// takes the port (a free one for 0), the others the same.
+int serveMany(QCoreApplication& app, DeviceSimulator::Options options, int count) {
+    const QByteArray configuration = options.configuration;
+    const qsizetype serialAt = configuration.indexOf(" serial=\"");
+    const qsizetype serialEnd = serialAt < 0 ? -1 : configuration.indexOf('"', serialAt + 9);
+    std::vector<std::unique_ptr<DeviceSimulator>> devices;
+    const quint32 first = options.address.toIPv4Address();
+    for (int i = 0; i < count; ++i) {
+        options.address = QHostAddress(first + quint32(i));
+        options.configuration = configuration;
+        if (serialEnd > 0)
+            options.configuration.insert(serialEnd, "-" + QByteArray::number(i + 1));
+        options.keepReceived = false;
+        devices.push_back(std::make_unique<DeviceSimulator>(options));
+        if (!devices.back()->listen()) {
+            fail(options.address.toString() + ": " + devices.back()->errorString());
+            return 1;
+        }
+        options.port = devices.back()->port();
+        std::printf("konfidor-devsim: listening on %s:%u\n", qPrintable(options.address.toString()),
+                    unsigned(options.port));
+    }
+    std::fflush(stdout);
+    return app.exec();
+}
+
 // Plays the device's side of a recording instead of simulating a device.
 int replay(QCoreApplication& app, const QCommandLineParser& parser) {
     SessionReplay::Options options;
@@ -176,6 +205,9 @@ int main(int argc, char** argv) {
         {"flood", "Send this many short lines before each configuration.", "lines"},
         {"flood-write", "With the flood faults: status lines in each write (200).", "lines"},
         {"fault", "Misbehave in this way (listed above).", "name"},
+        {"count", "Simulate this many devices, on the addresses from --listen up, all on one "
+                  "port, each with the serial number of the configuration and -1, -2, ... "
+                  "added; one line \"listening on\" each.", "number", "1"},
         {"replay", "Play the device's side of a recording (the program's --record file) "
                    "instead of simulating a device.", "file"},
         {"speed", "With --replay: play the recorded pacing this many times faster "
@@ -195,6 +227,19 @@ int main(int argc, char** argv) {
         fail(parsed.error);
         return 2;
     }
-    DeviceSimulator simulator(parsed.options);
-    return serve(app, simulator, parsed.options.address);
+    bool ok = false;
+    const int count = parser.value("count").toInt(&ok);
+    if (!ok || count < 1 || count > 65536) {
+        fail("--count takes 1 to 65536 devices");
+        return 2;
+    }
+    if (count == 1) {
+        DeviceSimulator simulator(parsed.options);
+        return serve(app, simulator, parsed.options.address);
+    }
+    if (!parsed.options.applyFile.isEmpty()) {
+        fail("--count takes no --apply-file");
+        return 2;
+    }
+    return serveMany(app, parsed.options, count);
 }

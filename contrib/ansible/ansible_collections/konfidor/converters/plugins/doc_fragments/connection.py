@@ -59,8 +59,9 @@ notes:
     files it writes.
   - Every failed task returns a C(code) and a C(message), for C(failed_when) and C(until)
     - the program's, one of C(wrong-password), C(unreachable), C(timeout),
-    C(connection-lost), C(protocol-error), C(wrong-device), C(no-sheet), C(setting-refused),
-    C(not-confirmed), C(partially-applied), C(file-unusable), C(file-not-written) and
+    C(connection-lost), C(protocol-error), C(wrong-device), C(device-busy), C(no-sheet),
+    C(setting-refused), C(not-confirmed), C(partially-applied), C(not-applied),
+    C(file-unusable), C(file-not-written) and
     C(error); or, for what fails before the program reports, C(invalid-arguments) (the
     task's options), C(program-unusable) (the program cannot be started),
     C(command-refused) (the program refused its command line) and C(no-report) (it ended

@@ -11,6 +11,7 @@ __metaclass__ = type
 
 import json
 import os
+import re
 import shutil
 import stat
 import tempfile
@@ -23,8 +24,8 @@ from ansible.module_utils.six import string_types
 # collection's unit tests hold these to them.
 PROGRAM_CODES = (
     'wrong-password', 'unreachable', 'timeout', 'connection-lost', 'protocol-error',
-    'wrong-device', 'no-sheet', 'setting-refused', 'not-confirmed', 'partially-applied',
-    'file-unusable', 'file-not-written', 'error')
+    'wrong-device', 'device-busy', 'no-sheet', 'setting-refused', 'not-confirmed',
+    'partially-applied', 'not-applied', 'file-unusable', 'file-not-written', 'error')
 COLLECTION_CODES = (
     # The task's options: Ansible's own checks of them, no address, no password.
     'invalid-arguments',
@@ -38,6 +39,9 @@ COLLECTION_CODES = (
 CODES = PROGRAM_CODES + COLLECTION_CODES
 # The program's status for a command line it cannot use.
 USAGE_STATUS = 3
+# Line ends, tabs and the other control characters: an attribute of the configuration
+# does not bring them back as they were sent.
+CONTROL = re.compile(u'[\x00-\x1f\x7f]')
 
 
 class KonfidorModule(AnsibleModule):
@@ -145,6 +149,20 @@ def run_konfidor(module, args, files=None, secret_settings=None):
     if not module.params['address']:
         module.fail_json(msg='no address: give address, ansible_host or an inventory name',
                          code='invalid-arguments')
+    rc, out, err = run_program(module, args, files, secret_settings)
+    lines = out.strip().splitlines()
+    try:
+        report = json.loads(lines[-1])
+    except (IndexError, ValueError):
+        report = None
+    if not isinstance(report, dict):
+        report = None
+    return rc, report, err
+
+
+def run_program(module, args, files=None, secret_settings=None):
+    """Runs the program as run_konfidor does, for a task of its own; returns rc, its
+    standard output and its standard error."""
     if module.params['password'] is None:
         module.fail_json(msg='no password: give password, ansible_password or KONFIDOR_PASSWORD',
                          code='invalid-arguments')
@@ -169,14 +187,7 @@ def run_konfidor(module, args, files=None, secret_settings=None):
                              message=message)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
-    lines = out.strip().splitlines()
-    try:
-        report = json.loads(lines[-1])
-    except (IndexError, ValueError):
-        report = None
-    if not isinstance(report, dict):
-        report = None
-    return rc, report, err
+    return rc, out, err
 
 
 def failure_of(rc, report, err):
@@ -193,3 +204,34 @@ def failure_of(rc, report, err):
         code = report.get('code') or 'error'
         message = report.get('message') or ' '.join(report.get('messages', [])) or err.strip()
     return dict(code=code, message=message, msg='%s: %s' % (code, message))
+
+
+def untyped_setting(settings):
+    """Why a setting cannot be sent as written; None when every one can."""
+    for name, value in settings.items():
+        if (not isinstance(name, string_types) or not name or '=' in name or name != name.strip()
+                or name.startswith('#') or CONTROL.search(name)):
+            return 'settings: %r is no setting name (NODE.attribute, without "=")' % (name,)
+        if isinstance(value, string_types):
+            if CONTROL.search(value):
+                return ('settings: %s holds a line end, a tab or another control character, '
+                        'which the device would not keep as sent' % name)
+            if value != value.strip():
+                return 'settings: %s begins or ends with a space, which would be dropped' % name
+            continue
+        if isinstance(value, bool):
+            what = 'the Boolean %s: YAML reads unquoted yes, no, true, false, on and off as Booleans' % (
+                'true' if value else 'false')
+        elif isinstance(value, (int, float)):
+            what = 'the number %r: YAML reads unquoted numbers as numbers (050 as the octal 40)' % value
+        elif value is None:
+            what = 'null: YAML reads an empty value or ~ as null'
+        else:
+            what = 'a %s, not a value' % type(value).__name__
+        return ('settings: %s is %s. Quote the value as the device should receive it, '
+                'for example %s: "..."' % (name, what, name))
+    return None
+
+
+def settings_text(settings):
+    return ''.join('%s=%s\n' % (name, value) for name, value in settings.items())

@@ -255,12 +255,13 @@ import traceback
 
 from ansible.module_utils.six import string_types
 from ansible_collections.konfidor.converters.plugins.module_utils.konfidor import (
-    KonfidorModule, connection_args, connection_argument_spec, failure_of, history_args, run_konfidor)
+    KonfidorModule, connection_args, connection_argument_spec, failure_of, history_args, run_konfidor,
+    settings_text, untyped_setting)
 
 # Results after which the device holds what was asked (or would, in check mode).
 SUCCEEDED = ('unchanged', 'applied', 'dry-run')
 # Results of a run that sent the settings: the device may hold them, confirmed or not.
-SENT = ('applied', 'partially-applied', 'not-confirmed')
+SENT = ('applied', 'partially-applied', 'not-confirmed', 'not-applied')
 # Which settings hold secrets of the device: the values given to them never stand in
 # the task's output. The program masks its report by the same rule, and both are held
 # to the table tests/data/secret-names.txt of the program's sources. A name holds a
@@ -359,43 +360,9 @@ STAMP = '%Y-%m-%d@%H:%M:%S'
 # The settings reach the program in a file of its private folder, never on its command
 # line, where every user of the controller could read them.
 SETTINGS_FILE = 'settings.txt'
-# Line ends, tabs and the other control characters: an attribute of the configuration
-# does not bring them back as they were sent.
-CONTROL = re.compile(u'[\x00-\x1f\x7f]')
 # Anything but letters, digits, ".", "-" and "_" in a converter's own words that name a
 # file: no serial number reaches outside the backup folder.
 NOT_IN_NAME = re.compile(r'[^A-Za-z0-9._-]')
-
-
-def untyped_setting(settings):
-    """Why a setting cannot be sent as written; None when every one can."""
-    for name, value in settings.items():
-        if (not isinstance(name, string_types) or not name or '=' in name or name != name.strip()
-                or name.startswith('#') or CONTROL.search(name)):
-            return 'settings: %r is no setting name (NODE.attribute, without "=")' % (name,)
-        if isinstance(value, string_types):
-            if CONTROL.search(value):
-                return ('settings: %s holds a line end, a tab or another control character, '
-                        'which the device would not keep as sent' % name)
-            if value != value.strip():
-                return 'settings: %s begins or ends with a space, which would be dropped' % name
-            continue
-        if isinstance(value, bool):
-            what = 'the Boolean %s: YAML reads unquoted yes, no, true, false, on and off as Booleans' % (
-                'true' if value else 'false')
-        elif isinstance(value, (int, float)):
-            what = 'the number %r: YAML reads unquoted numbers as numbers (050 as the octal 40)' % value
-        elif value is None:
-            what = 'null: YAML reads an empty value or ~ as null'
-        else:
-            what = 'a %s, not a value' % type(value).__name__
-        return ('settings: %s is %s. Quote the value as the device should receive it, '
-                'for example %s: "..."' % (name, what, name))
-    return None
-
-
-def settings_text(settings):
-    return ''.join('%s=%s\n' % (name, value) for name, value in settings.items())
 
 
 def backup_when(params):

@@ -149,7 +149,7 @@ def test_values_the_module_never_shows():
 
 
 def test_a_task_that_sent_the_settings_changed_the_converter():
-    for result in ('applied', 'partially-applied', 'not-confirmed'):
+    for result in ('applied', 'partially-applied', 'not-confirmed', 'not-applied'):
         assert konfidor_config.task_changed(result, [{'setting': 'INFO.name'}])
     assert konfidor_config.task_changed('dry-run', [{'setting': 'INFO.name'}])
     for result in ('unchanged', 'failed', 'dry-run'):
