@@ -8,7 +8,9 @@
 #include "app/ScanMode.h"
 #include "link/AddressRange.h"
 #include "link/DeviceScan.h"
+#include "platform/CodePageText.h"
 #include "platform/Error.h"
+#include "platform/QuotedText.h"
 #include "platform/files/BoundedFile.h"
 #include "platform/files/NamedFile.h"
 #include "sheets/SetSetting.h"
@@ -276,6 +278,17 @@ std::optional<Selects> askedMode(const QStringList& arguments) {
     return std::nullopt;
 }
 
+// Script text is code-page text: a character the code page lacks would run, and reach
+// the device, as "?".
+StartOptions::Step sendableStep(const QString& option, StartOptions::Step::Kind kind,
+                                const QString& text) {
+    if (const auto character = CodePageText::firstWithoutByte(text))
+        throw Error(CodePageText::refusal(
+            QStringLiteral("Text %1 %2").arg(option, QuotedText::quoted(text)), *character,
+            false) + QStringLiteral(" Nic nebylo odesláno."));
+    return {kind, text};
+}
+
 // The --run and --fire values in the order they were given, which the parser does
 // not keep across two options.
 QList<StartOptions::Step> stepsOf(const QStringList& arguments) {
@@ -288,11 +301,11 @@ QList<StartOptions::Step> stepsOf(const QStringList& arguments) {
             break;
         for (const auto& [option, kind] : kinds) {
             if (arguments[i] == option && i + 1 < arguments.size()) {
-                steps.append({kind, arguments[++i]});
+                steps.append(sendableStep(option, kind, arguments[++i]));
                 break;
             }
             if (arguments[i].startsWith(option + u'=')) {
-                steps.append({kind, arguments[i].mid(option.size() + 1)});
+                steps.append(sendableStep(option, kind, arguments[i].mid(option.size() + 1)));
                 break;
             }
         }
@@ -435,6 +448,7 @@ bool readPassword(const Parser& parsed, StartOptions& options) {
         options.password = parsed.value("password");
     else if (fromEnvironment)
         options.password = environmentPassword;
+    PasswordSource::requireSendable(options.password);
     return parsed.isSet("password-file") || parsed.isSet("password") || fromEnvironment;
 }
 

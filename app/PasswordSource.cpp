@@ -1,5 +1,6 @@
 #include "app/PasswordSource.h"
 
+#include "platform/CodePageText.h"
 #include "platform/Error.h"
 #include "platform/console/EnvironmentSecret.h"
 #include "platform/files/BoundedFile.h"
@@ -27,6 +28,12 @@ bool takeFromEnvironment(QString& password) {
         return false;
     password = *taken;
     return true;
+}
+
+void requireSendable(const QString& password) {
+    if (const auto character = CodePageText::firstWithoutByte(password))
+        throw Error(CodePageText::refusal(QStringLiteral("Heslo"), *character, true) +
+                    QStringLiteral(" Nic nebylo odesláno."));
 }
 
 } // namespace PasswordSource

@@ -18,4 +18,9 @@ QString fromFile(const QString& fileName);
 // starting environment (EnvironmentSecret); none when the variable is not set.
 bool takeFromEnvironment(QString& password);
 
+// Raises Error when `password` holds a character the device's code page lacks: it
+// would go to the device as "?", and a device whose password holds "?" would let the
+// wrong password in. The message does not name the character, a part of the secret.
+void requireSendable(const QString& password);
+
 } // namespace PasswordSource

@@ -30,6 +30,11 @@ std::optional<BoundWrite> BoundSettingWrite(const TSheetComponent& entry) {
     return BoundWrite{path, BoundValue::ofWidget(*control, path.PropertyName).toWideText()};
 }
 
+QString WrittenText(const BoundWrite& write, const QString& documentValue) {
+    return write.text == Win1250::toWide(Win1250::fromWide(documentValue)) ? documentValue
+                                                                            : write.text;
+}
+
 void ForEachBoundWrite(const SheetContext& context, const BoundWriteVisitor& visit) {
     SheetRegistry& registry = context.SheetComponents;
     std::lock_guard guard(registry.SheetLock());
@@ -62,7 +67,7 @@ void WriteBoundValues(const SheetContext& context, TXMLDocument& device) {
                                            .attributeNodes()
                                            .find(Win1250::toWide(write->path.AttributeName));
             if (!attribute.isNull())
-                attribute.setNodeValue(write->text);
+                attribute.setNodeValue(WrittenText(*write, attribute.nodeValue()));
         } catch (const std::exception&) {
             // A node name that is no element name: the entry is skipped, the others
             // still are written.

@@ -27,6 +27,13 @@ struct BoundWrite {
 };
 std::optional<BoundWrite> BoundSettingWrite(const TSheetComponent& entry);
 
+// What "Set" writes over a setting whose value in the document is `documentValue`: the
+// widget's text, unless that is just what loading the value gave the widget (widgets
+// hold code-page text, so a character the code page lacks shows as "?"). Then the
+// widget changed nothing, and the document's own value stays, to go back as the
+// device sent it.
+QString WrittenText(const BoundWrite& write, const QString& documentValue);
+
 // Visits every registry entry whose widget is alive, in registry order under
 // SheetLock, with what "Set" writes for it (none also when its value cannot be taken).
 using BoundWriteVisitor =

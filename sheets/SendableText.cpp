@@ -1,8 +1,8 @@
 #include "sheets/SendableText.h"
 
+#include "platform/CodePageText.h"
 #include "platform/Error.h"
 #include "platform/QuotedText.h"
-#include "platform/Win1250.h"
 #include "platform/xml/IXMLNode.h"
 #include "platform/xml/SecretSettings.h"
 #include "sheets/SettingChanges.h"
@@ -16,17 +16,12 @@ namespace {
 
 const QString NothingSent = QStringLiteral(" Nic nebylo odesláno.");
 
-// "PLACE obsahuje znak C, ...": a secret's character is part of the secret.
 Error unsendable(const QString& place, char32_t character, bool secret) {
-    return Error(QStringLiteral("%1 obsahuje znak %2, který zařízení nepřijme (kódování "
-                                "Windows-1250 jej nemá).")
-                     .arg(place, secret ? QStringLiteral("mimo kódování")
-                                        : QuotedText::character(character)) +
-                 NothingSent);
+    return Error(CodePageText::refusal(place, character, secret) + NothingSent);
 }
 
 void requireName(const QString& place, const QString& name) {
-    if (const auto character = CharacterWithoutByte(name))
+    if (const auto character = CodePageText::firstWithoutByte(name))
         throw unsendable(place + u' ' + QuotedText::shown(name), *character, false);
 }
 
@@ -116,7 +111,7 @@ private:
             const IXMLNode attribute = attributes.item(i);
             const QString setting = pathOf(index) + u'.' + attribute.nodeName();
             requireName(QStringLiteral("Název atributu"), setting);
-            if (!CharacterWithoutByte(attribute.nodeValue()))
+            if (!CodePageText::firstWithoutByte(attribute.nodeValue()))
                 continue;
             const Variant sent = receivedOf(index).isNull()
                                      ? Variant()
@@ -127,7 +122,7 @@ private:
         bool textChecked = false;
         for (IXMLNode child = element.childNodes().first(); !child.isNull();
              child = child.nextSibling()) {
-            const auto character = CharacterWithoutByte(child.nodeValue());
+            const auto character = CodePageText::firstWithoutByte(child.nodeValue());
             if (!character)
                 continue;
             const QString where = QStringLiteral(" prvku %1").arg(QuotedText::shown(pathOf(index)));
@@ -160,21 +155,9 @@ private:
 
 } // namespace
 
-std::optional<char32_t> CharacterWithoutByte(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        unsigned char byte = 0;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            return QChar::surrogateToUcs4(c, text[i + 1]);
-        if (!Win1250::fromUnicode(c.unicode(), byte))
-            return c.unicode();
-    }
-    return std::nullopt;
-}
-
 void RequireSendableValue(const QString& setting, const QString& value,
                           const SecretSettings& secrets) {
-    const auto character = CharacterWithoutByte(value);
+    const auto character = CodePageText::firstWithoutByte(value);
     if (!character)
         return;
     const bool secret = secrets.isSecretSetting(setting);

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
-#include <optional>
 
 class IXMLNode;
 class SecretSettings;
@@ -12,10 +10,6 @@ class SecretSettings;
 // record, what nobody asked for. Every document "Set" sends passes this one check
 // before anything is sent, whichever way it came (a sheet's "Set;", the settings
 // editor's "Uložit", --set, --restore).
-
-// The first character of `text` the code page lacks (a surrogate pair counts as one);
-// none when every one has a byte.
-std::optional<char32_t> CharacterWithoutByte(QStringView text);
 
 // Raises Error "Nastavení S: hodnota "V" obsahuje znak C (U+XXXX), který zařízení
 // nepřijme (kódování Windows-1250 jej nemá). Nic nebylo odesláno." when `value` holds

@@ -212,7 +212,7 @@ std::vector<SettingChange> BoundSettingStates(const SheetContext& context,
             std::optional<QString> now = settingValue(deviceRoot, *path);
             // "Set" writes only attributes the document already has.
             if (write && now)
-                now = write->text;
+                now = WrittenText(*write, *now);
             // The name as the sheet gives it: reading the value may have run a
             // script that freed the widget.
             const Variant name = entry.Node.attribute(QStringLiteral("Name"));

@@ -1,5 +1,7 @@
 #include "platform/widgets/EditInputRule.h"
 
+#include "platform/CodePageText.h"
+
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
@@ -38,6 +40,10 @@ QValidator::State EditInputRule::validate(QString& input, int& pos) const {
     // assigned can still be shortened.
     if (!assigning_ && maxLength_ > 0 && input.size() > maxLength_ &&
         input.size() > acceptedLength_)
+        return Invalid;
+    // The edit's text is code-page text: a character the code page lacks would become
+    // "?" unseen, and go to the device so.
+    if (!assigning_ && CodePageText::firstWithoutByte(input))
         return Invalid;
     return Acceptable;
 }

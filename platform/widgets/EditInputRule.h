@@ -8,7 +8,7 @@
 class QLineEdit;
 
 // What the operator may type into an edit: at most MaxLength characters (0 is
-// no limit) in the edit's letter case. QLineEdit does not apply a validator to
+// no limit) in the edit's letter case, and only characters of the code page. QLineEdit does not apply a validator to
 // text that the program sets, so assigned and device-loaded text is never cut.
 class EditInputRule : public QValidator {
 public:

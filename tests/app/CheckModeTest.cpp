@@ -1379,6 +1379,43 @@ TEST(Settings, TextTheCodePageLacksGoesBackAsSentOrNothingGoes) {
     EXPECT_FALSE(secret.records.join(u'\n').contains(u'Ж')) << secret.records[0].toStdString();
     EXPECT_FALSE(QFile::exists(applied));
 
+    // Through a sheet, whose widgets hold code-page text: the device's own value that a
+    // widget shows with "?" is no change and goes back as the device sent it; operator
+    // text the code page lacks is refused before anything runs.
+    const QString named =
+        storedSample(directory, "named.xm", R"(<INFO name=")", R"(<INFO name="a&#x416;b)");
+    const QString namedApplied = directory.filePath(QStringLiteral("named-applied.xml"));
+    Simulator namedDevice({QStringLiteral("--config"), named, QStringLiteral("--apply-file"),
+                           namedApplied, QStringLiteral("--reset-delay"), QStringLiteral("100")});
+    const auto runSheet = [&](const QStringList& more) {
+        return runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                      QStringLiteral("--sheets"),
+                                      QStringLiteral(KONFIDOR_EXAMPLES)} +
+                          namedDevice.login() + more);
+    };
+    const Outcome kept = runSheet({QStringLiteral("--set"), QStringLiteral("INFO.location=zz")});
+    EXPECT_EQ(kept.status, 0) << kept.records.join(u'\n').toStdString();
+    for (const QJsonValue change : reportOf(kept)["changes"].toArray())
+        EXPECT_NE(change["setting"].toString(), QStringLiteral("INFO.name"));
+    QFile namedSent(namedApplied);
+    ASSERT_TRUE(namedSent.open(QIODevice::ReadOnly));
+    const QByteArray namedBytes = namedSent.readAll();
+    EXPECT_TRUE(namedBytes.contains("<INFO name=\"a&#x0416;b")) << namedBytes.constData();
+    EXPECT_TRUE(namedBytes.contains("location=\"zz\""));
+    namedSent.close();
+    QFile::remove(namedApplied);
+    for (const QString& script : {QStringLiteral("eName.Text:=a😀b;"),
+                                  QStringLiteral("eName.Text:=a\uFFFEb;")}) {
+        const Outcome typed =
+            runSheet({QStringLiteral("--run"), script, QStringLiteral("--run"), QStringLiteral("Set;")});
+        EXPECT_EQ(typed.status, 3); // the command line refused
+        EXPECT_TRUE(typed.errors.startsWith(QStringLiteral("konfidor: Text --run \"") + script +
+                                            QStringLiteral("\" obsahuje znak ")))
+            << typed.errors.toStdString();
+        EXPECT_TRUE(typed.errors.endsWith(refused + u'\n')) << typed.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(namedApplied));
+
     // Every part of the device's identity a report names is masked when its setting is
     // secret, as any other setting's value is.
     QStringList identity;

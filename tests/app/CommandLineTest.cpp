@@ -35,6 +35,16 @@ QString fileWith(const QTemporaryDir& directory, const QString& name, const QByt
     return path;
 }
 
+// The message a command line is refused with.
+QString refusal(const QStringList& parameters) {
+    try {
+        parse(parameters);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("(accepted)");
+}
+
 } // namespace
 
 TEST(CommandLine, DebugSwitchNeedsTwoCharactersBeforeTheWord) {
@@ -171,6 +181,19 @@ TEST(CommandLine, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
     qputenv("KONFIDOR_PASSWORD", "z prostredi");
     EXPECT_EQ(parse({"--password", "dany"}).password, QStringLiteral("dany"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("KONFIDOR_PASSWORD"));
+
+    // A character the device's code page lacks would go as "?", and a device whose
+    // password holds "?" would let it in: refused from every source, the character
+    // unnamed (it is part of the secret).
+    const QString refused = QStringLiteral(
+        "Heslo obsahuje znak mimo kódování, který zařízení nepřijme (kódování Windows-1250 "
+        "jej nemá). Nic nebylo odesláno.");
+    qputenv("KONFIDOR_PASSWORD", "a😀b");
+    EXPECT_EQ(refusal({"--check", "--offline", "x.xm"}), refused);
+    EXPECT_EQ(refusal({"--password", "a\u0416b"}), refused);
+    const QString foreign = fileWith(directory, QStringLiteral("ciziheslo"), "a\xef\xbf\xbe" "b\n");
+    ASSERT_TRUE(QFile::setPermissions(foreign, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(refusal({"--password-file", foreign}), refused);
 }
 
 TEST(CommandLine, MissingOrInvalidValuesAreErrors) {
@@ -208,14 +231,6 @@ TEST(CommandLine, MissingOrInvalidValuesAreErrors) {
 // Every option belongs to the modes that use it; anywhere else it is refused, never
 // taken for one that did something. The messages speak one language.
 TEST(CommandLine, OptionsOutsideTheirModeAreRefused) {
-    const auto refusal = [](const QStringList& parameters) {
-        try {
-            parse(parameters);
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QStringLiteral("(accepted)");
-    };
     EXPECT_EQ(refusal({"--lint", "s.xml", "--compare", "x.xm", "--restore", "y.xm", "--diff"}),
               QStringLiteral("--compare works only with --check"));
     EXPECT_EQ(refusal({"--lint", "s.xml", "--address", "127.0.0.1"}),

@@ -28,7 +28,7 @@ TEST(Edit, OnChangeFiresForEveryChangeTypedOrAssigned) {
     EXPECT_EQ(changes.calls, 3);
 }
 
-TEST(Edit, MaxLengthLimitsTypingButNeverCutsAssignedText) {
+TEST(Edit, MaxLengthAndTheCodePageLimitTypingButNeverCutAssignedText) {
     ShownForm f;
     auto* edit = f.add<TEdit>(10, 10, 120, 21);
     SetPropValue(edit, "MaxLength", Variant::fromInt(4));
@@ -47,6 +47,13 @@ TEST(Edit, MaxLengthLimitsTypingButNeverCutsAssignedText) {
     SetPropValue(edit, "MaxLength", Variant::fromInt(0));
     f.type("ef");
     EXPECT_EQ(edit->Text(), "abcdef"); // 0 is no limit
+    // Only what the code page holds: anything else would become "?" unseen. A paste
+    // holding such a character is refused whole.
+    lineEdit(edit)->insert(QString::fromUtf8("žЖ"));
+    lineEdit(edit)->insert(QString::fromUtf8("😀"));
+    EXPECT_EQ(lineEdit(edit)->text(), "abcdef");
+    lineEdit(edit)->insert(QString::fromUtf8("ž"));
+    EXPECT_EQ(lineEdit(edit)->text(), QString::fromUtf8("abcdefž"));
 }
 
 TEST(Edit, CharCaseAppliesToTypedAndAssignedText) {
