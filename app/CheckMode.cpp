@@ -23,6 +23,7 @@
 #include "platform/files/BoundedFile.h"
 #include "platform/files/WholeFile.h"
 #include "platform/widgets/Form.h"
+#include "platform/xml/IdentityParts.h"
 #include "platform/xml/TXMLDocument.h"
 #include "script/TScript.h"
 #include "sheets/SendableText.h"
@@ -423,10 +424,18 @@ QString CheckMode::identityMismatch(const IXMLNode& configuration) const {
                                                : QuotedText::shown(serial));
         return parts.join(QStringLiteral(", "));
     };
+    // A part that holds a secret is the mask here too, in what the device said and in
+    // what was expected of it.
+    const SecretSettings& secrets = session_ ? session_->secrets() : SecretSettings::listed();
+    const ConfigurationIdentity told = MaskedIdentity(device, secrets);
+    ConfigurationIdentity expected;
+    expected.type = options_.expectedType;
+    expected.serial = options_.expectedSerial;
+    expected = MaskedIdentity(expected, secrets);
     return QStringLiteral("Zařízení %1 se hlásí jako %2, očekáváno %3. Nic nebylo odesláno.")
         .arg(options_.offlineFile.isEmpty() ? options_.address : options_.offlineFile,
-             described(device.type, device.serial, true),
-             described(options_.expectedType, options_.expectedSerial, false));
+             described(told.type, told.serial, true),
+             described(expected.type, expected.serial, false));
 }
 
 int CheckMode::keepSupportFile(int status) {

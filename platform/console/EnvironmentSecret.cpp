@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -52,17 +55,24 @@ std::optional<QString> take(const char* name) {
     if (!value)
         return std::nullopt;
     const QString taken = QString::fromLocal8Bit(value);
-    // "NAME=value": what getenv points into.
-    char* entry = value - std::strlen(name) - 1;
-    const std::size_t length = std::strlen(entry);
+    // Every "NAME=value" of the starting block, the first (what getenv found) and any
+    // further one a parent put there: each would stay readable otherwise.
     const Range range = startingEnvironment();
-    const auto at = reinterpret_cast<std::uintptr_t>(entry);
-    const bool starting = at >= range.start && at + length <= range.end;
+    const std::size_t nameLength = std::strlen(name);
+    std::vector<char*> starting;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, name, nameLength) != 0 || (*entry)[nameLength] != '=')
+            continue;
+        const std::size_t length = std::strlen(*entry);
+        const auto at = reinterpret_cast<std::uintptr_t>(*entry);
+        if (at >= range.start && at + length <= range.end)
+            starting.push_back(*entry);
+    }
     ::unsetenv(name);
     // Only the starting block: a variable set later lives in memory the environment
     // functions own (or, from putenv, in the caller's), which nobody else sees.
-    if (starting)
-        std::memset(entry, 0, length);
+    for (char* entry : starting)
+        std::memset(entry, 0, std::strlen(entry));
     return taken;
 }
 

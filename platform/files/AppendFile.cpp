@@ -36,6 +36,8 @@ QString open(QFile& file, const QString& fileName, Start start) {
         refused = lastFileFailure("fstat");
     else if (!S_ISREG(status.st_mode))
         refused = NamedFile::notRegularReason();
+    else if (status.st_uid != ::geteuid())
+        refused = NamedFile::foreignOwnerReason();
     else if (start == Start::Empty && ::ftruncate(fd, 0) != 0)
         refused = lastFileFailure("ftruncate");
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)

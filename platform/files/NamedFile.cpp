@@ -16,6 +16,10 @@ QString notFolderReason() {
     return QStringLiteral("není to složka.");
 }
 
+QString foreignOwnerReason() {
+    return QStringLiteral("patří jinému uživateli.");
+}
+
 QString refusal(const QString& name, Kind kind) {
     const QFileInfo info(name);
     if (kind == Kind::Folder)

@@ -19,6 +19,9 @@ enum class Kind {
 QString linkReason();
 QString notRegularReason();
 QString notFolderReason();
+// A file of another user's at a name the program is to write: replacing it would
+// delete what the program did not write, appending would hand the text to its owner.
+QString foreignOwnerReason();
 
 // Why `name` cannot serve as `kind`; empty when it can, or when nothing is there yet.
 QString refusal(const QString& name, Kind kind);

@@ -104,11 +104,15 @@ void write(const QString& fileName, const QByteArray& bytes, Existing existing) 
     TemporaryFile temporary(fileName);
     if (!temporary.created())
         fail("mkstemp");
-    // A regular file that is there keeps its permissions; anything else at the
-    // name (a link, a FIFO) is no file of ours to take them from.
+    // A regular file of ours that is there keeps its permissions; anything else at
+    // the name (a link, a FIFO) is no file of ours to take them from, and another
+    // user's file (planted in a shared folder) is not ours to replace.
     struct stat old {};
-    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (existing == Existing::Replace && old.st_uid != ::geteuid())
+            throw Error(failureText(fileName, NamedFile::foreignOwnerReason()));
         ::fchmod(temporary.fd(), old.st_mode & 07777);
+    }
     if (!temporary.writeAll(bytes) || !temporary.commit())
         fail("write");
     if (existing == Existing::Keep) {

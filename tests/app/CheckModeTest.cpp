@@ -1430,6 +1430,25 @@ TEST(Settings, TextTheCodePageLacksGoesBackAsSentOrNothingGoes) {
     for (const IdentityPart& part : IdentityParts)
         EXPECT_EQ(masked[QLatin1String(part.attribute)].toString(), SecretSettings::Mask)
             << part.attribute;
+    // So is the refusal of another device than expected, wherever it is told.
+    const QJsonObject clear =
+        reportOf(runProgram(QStringList{QStringLiteral("--check"), QStringLiteral("--info"),
+                                        QStringLiteral("--json")} +
+                            simulator.login()))["device"]
+            .toObject();
+    const Outcome other = runProgram(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                    QStringLiteral("--expect-type"), QStringLiteral("JINY"),
+                    QStringLiteral("--expect-serial"), QStringLiteral("X-1")} +
+            simulator.login(),
+        {QStringLiteral("KONFIDOR_SECRETS=") + identity.join(u',')});
+    const QString told =
+        reportOf(other)["message"].toString() + other.errors + other.records.join(u'\n');
+    EXPECT_EQ(reportOf(other)["code"].toString(), QStringLiteral("wrong-device"));
+    for (const QString& part : {clear["type"].toString(), clear["serial"].toString()}) {
+        ASSERT_FALSE(part.isEmpty());
+        EXPECT_FALSE(told.contains(part)) << told.toStdString();
+    }
 }
 
 // A run that matches no sheet and has nothing to set says so, with the device's type and

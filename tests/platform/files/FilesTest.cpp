@@ -207,6 +207,24 @@ TEST_F(FilesTest, PlantedLinksFifosAndDevicesAreRefusedAndModesKept) {
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     WholeFile::write(path("shared.xml"), "new");
     EXPECT_EQ(modeOf(path("shared.xml")), 0640);
+    // Another user's file planted at the name (a shared folder): neither replaced nor
+    // appended to, and left as it was. Only root can give a file away here.
+    if (::geteuid() == 0) {
+        const QString theirs = path("theirs.xml");
+        put(theirs, "theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        const QString cause = QStringLiteral("patří jinému uživateli.");
+        try {
+            WholeFile::write(theirs, "configuration");
+            ADD_FAILURE() << "replaced another user's file";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), WholeFile::failureText(theirs, cause));
+        }
+        QFile theirLog;
+        EXPECT_EQ(AppendFile::open(theirLog, theirs, AppendFile::Start::Append), cause);
+        EXPECT_EQ(contentOf(theirs), "theirs");
+        QFile::remove(theirs);
+    }
 #else
     // Windows has neither FIFOs nor mode bits (see AReplacedFileKeepsItsAttributes);
     // a new file's access list is the user's alone.
