@@ -16,6 +16,10 @@ QByteArray headOf(const QByteArray& definition) {
 
 TSMethod::TSMethod(const QByteArray& definition, ScriptHost& host)
     : definition_(definition), callWord_(GetName() + "()") {
+    LogHead(host);
+}
+
+void TSMethod::LogHead(ScriptHost& host) const {
     host.LogColor(DefinitionColour, headOf(definition_));
 }
 

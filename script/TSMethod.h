@@ -11,8 +11,11 @@ class ScriptHost;
 // after the keyword, an inner block).
 class TSMethod {
 public:
-    // Logs the head of the definition, through its first "{", in blue.
+    // Logs the head of the definition (LogHead).
     TSMethod(const QByteArray& definition, ScriptHost& host);
+
+    // Logs the head of the definition, through its first "{", in blue.
+    void LogHead(ScriptHost& host) const;
 
     const QByteArray& Definition() const { return definition_; }
 

@@ -155,9 +155,23 @@ qsizetype TScript::DefineFunction(QByteArrayView rest) {
     const qsizetype length = definitionLength(rest);
     if (length == 0)
         return 0;
+    const QByteArrayView definition = rest.first(length);
+    if (const auto same = definitions_.find(std::string_view(definition.data(), length));
+        same != definitions_.end()) {
+        same->second->LogHead(host_);
+        return length;
+    }
+    const qint64 kept = functionText_ + length + FunctionEntryCost;
+    if (kept > MaxFunctionText)
+        LimitReached(QStringLiteral("Script - Too much function text defined (more than %1 "
+                                    "characters in all functions)")
+                         .arg(MaxFunctionText));
     std::lock_guard lock(FunctionLock);
-    functions_.push_back(std::make_unique<TSMethod>(rest.first(length).toByteArray(), host_));
+    functions_.push_back(std::make_unique<TSMethod>(definition.toByteArray(), host_));
     TSMethod* method = functions_.back().get();
+    const QByteArray& stored = method->Definition();
+    definitions_.emplace(std::string_view(stored.constData(), stored.size()), method);
+    functionText_ = kept;
     host_.AddScriptFunction(method->GetName(), method);
     return length;
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,7 +31,8 @@ struct ScriptPlace {
 // The script engine. Run cuts a script text into tokens at white space; the
 // keyword "function" stores a function, every other token is a statement for
 // the evaluator. The function store only grows: a function defined twice is
-// stored twice and a call runs the earliest definition.
+// stored twice and a call runs the earliest definition. A definition whose text the
+// store holds already is logged and kept once: no call could reach a second copy.
 //
 // Run catches nothing: an error raised by a statement, a property access or a
 // value operation ends the whole Run and reaches its caller.
@@ -66,6 +69,12 @@ public:
     static constexpr qsizetype MaxValueLength = qsizetype(1) << 16;
     static constexpr qint64 MaxTextPerRun = qint64(8) << 20;
     static constexpr qint64 MaxTextPerBuild = 2 * MaxTextPerRun;
+    // The function store lives as long as the program: the text of the definitions it
+    // keeps, each counted with FunctionEntryCost for its entry, stays within
+    // MaxFunctionText. A sheet that defines a function in an event its own calls fire
+    // would otherwise keep a copy per call; real sheets keep a few kilobytes.
+    static constexpr qint64 MaxFunctionText = MaxTextPerBuild;
+    static constexpr qint64 FunctionEntryCost = 256;
 
     // While one lives, every run draws on one allowance of steps and one of text
     // (MaxTextPerBuild) besides its own budget, those inside another's nested message
@@ -151,6 +160,10 @@ private:
     ScriptHost& host_;
     ScriptObjects& objects_;
     std::vector<std::unique_ptr<TSMethod>> functions_;
+    // Each stored definition by its text (a view of the function's own Definition).
+    std::unordered_map<std::string_view, const TSMethod*> definitions_;
+    // What the store keeps, counted against MaxFunctionText.
+    qint64 functionText_ = 0;
     // Held while a definition is appended to the store and to the diagnostics list.
     // Nothing else takes it, and nothing an append calls runs a script, so it is
     // never taken twice; no other thread ever runs scripts (see OneThreadLock).

@@ -1,6 +1,7 @@
 #include "sheets/LoadSheet.h"
 
 #include "diagnostics/log/DiagnosticLog.h"
+#include "platform/Error.h"
 #include "platform/Win1250.h"
 #include "platform/xml/ConfigurationIdentity.h"
 #include "platform/xml/TXMLDocument.h"
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,31 @@ void BuildSheet(const SheetContext& context, const IXMLNode& root) {
             context.Log.LogColor(SheetLogColours::Red, Win1250::fromWide(child.nodeName()));
         }
     }
+}
+
+// The type and version a sheet file's root declares, as 8-bit text compared byte for
+// byte with the device's. Loads the file into `sheet`; raises, saying why, when the
+// entry cannot be read or parsed or its root lacks either.
+struct SheetIdentity {
+    QByteArray type;
+    QByteArray version;
+};
+SheetIdentity ReadSheetIdentity(TXMLDocument& sheet, const QFileInfo& file) {
+    sheet.loadFromFile(file.filePath());
+    if (sheet.isEmpty())
+        throw Error(QStringLiteral("dokument je prázdný"));
+    const IXMLNode root = sheet.documentElement();
+    const auto declared = [&root](const char* name) {
+        const Variant value = root.attribute(QString::fromLatin1(name));
+        if (value.isNull())
+            throw Error(
+                QStringLiteral("kořenový prvek nemá atribut „%1“").arg(QLatin1String(name)));
+        return value.toText();
+    };
+    SheetIdentity identity;
+    identity.type = declared("type");
+    identity.version = declared("version");
+    return identity;
 }
 
 } // namespace
@@ -69,15 +96,21 @@ void LoadSheet(const SheetContext& context, ConfigurationIdentity& device) {
                                     : QFileInfoList{QFileInfo(context.SheetFile)};
     for (const QFileInfo& file : files) {
         const QByteArray fileName = Win1250::fromWide(file.fileName());
-        context.XML_Sheet.loadFromFile(file.filePath());
-        const IXMLNode sheetRoot = context.XML_Sheet.documentElement();
-        const QByteArray type = AttributeText(sheetRoot, "type");
-        const QByteArray version = AttributeText(sheetRoot, "version");
-        if (!context.XML_Sheet.isEmpty() && type == DeviceType && version == DeviceVersion) {
+        std::optional<SheetIdentity> sheetIdentity;
+        try {
+            sheetIdentity = ReadSheetIdentity(context.XML_Sheet, file);
+        } catch (const Error& e) {
+            // One entry that is no sheet (a saved configuration, a folder, a broken
+            // link) must not keep every device from the sheets after it.
+            context.Log.LogInfo(QStringLiteral("Soubor '%1' není list, přeskočen: %2")
+                                    .arg(file.fileName(), e.message()));
+            continue;
+        }
+        if (sheetIdentity->type == DeviceType && sheetIdentity->version == DeviceVersion) {
             context.Log.LogInfo("Nalezen soubor '" + fileName + "' pro konfiguraci zarizeni");
             if (context.ShowSheetXML)
                 context.ShowSheetXML(context.XML_Sheet);
-            BuildSheet(context, sheetRoot);
+            BuildSheet(context, context.XML_Sheet.documentElement());
             return;
         }
         context.Log.LogInfo("Soubor '" + fileName + "' neodpovida typu nebo verzi zarizeni.");

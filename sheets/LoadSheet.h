@@ -12,8 +12,9 @@ struct SheetContext;
 // files and matching directories included) and, at the first one whose root
 // carries the same `type` and `version`, runs its SCRIPT children and builds
 // its other children in document order. Each child that fails is logged in red
-// with its node name.
+// with its node name. An entry that is no sheet (it cannot be read or parsed, or
+// its root lacks `type` or `version`) is passed over with a log line naming it
+// and why, and the search goes on.
 //
-// Raises when the device lacks `type` or `version`, or when an examined file
-// does not load or lacks them; the search ends there.
+// Raises when the device lacks `type` or `version`.
 void LoadSheet(const SheetContext& context, ConfigurationIdentity& device);

@@ -4,15 +4,6 @@
 #include <QStandardPaths>
 
 namespace SheetDirectories {
-namespace {
-
-// A named pipe, a device node or a socket: opening one to read it may wait for
-// ever. Regular files, directories and links (also broken ones) are not.
-bool IsSpecialFile(const QFileInfo& entry) {
-    return entry.exists() && !entry.isFile() && !entry.isDir();
-}
-
-} // namespace
 
 QStringList standard(const QString& programDirectory) {
     const QDir program(programDirectory);
@@ -25,11 +16,10 @@ QStringList standard(const QString& programDirectory) {
 }
 
 QFileInfoList candidates(const QString& directory) {
-    QFileInfoList entries = QDir(directory).entryInfoList(
-        {QStringLiteral("*.xml")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::Name | QDir::IgnoreCase);
-    entries.removeIf(IsSpecialFile);
-    return entries;
+    return QDir(directory).entryInfoList({QStringLiteral("*.xml")},
+                                         QDir::AllEntries | QDir::Hidden | QDir::System |
+                                             QDir::NoDotAndDotDot,
+                                         QDir::Name | QDir::IgnoreCase);
 }
 
 QFileInfoList firstCandidates(const QStringList& directories) {

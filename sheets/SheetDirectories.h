@@ -15,8 +15,9 @@ namespace SheetDirectories {
 // data directory).
 QStringList standard(const QString& programDirectory);
 
-// Every entry of the directory that matches "*.xml", whatever its attributes,
-// in a reproducible order; special files are no sheets and are passed over.
+// Every entry of the directory that matches "*.xml", whatever its attributes and
+// kind, in a reproducible order. Whoever reads one finds out whether it is a sheet:
+// the file reader refuses a folder, a FIFO or a device without waiting on it.
 QFileInfoList candidates(const QString& directory);
 
 // The candidates of the first directory that has any.

@@ -65,7 +65,7 @@ public:
     void LogComm(std::uint32_t colour, const LogText& text) noexcept;
 
     // Appends a script function definition: its name and where its body comes
-    // from. A function defined again gets another entry.
+    // from. A function defined again with other text gets another entry.
     void addScriptFunction(const QByteArray& name, BodySource body) noexcept;
 
     // The entries each log holds now, oldest first, and how many older ones left it:

@@ -98,9 +98,12 @@ TEST_F(ScriptTest, CallsRunTheEarliestDefinitionAndNeedBrackets) {
                                  "Message:Script - Unknown command: '{Hide'"}));
 }
 
+// Each call defines it again (the head is logged each time); the store keeps the same
+// text once.
 TEST_F(ScriptTest, DefinitionInBodyDefinesAgainOnEveryCall) {
     run("function outer() { function inner() } outer(); outer(); inner();");
-    EXPECT_EQ(functionNames(host), (Names{"outer", "inner", "inner"}));
+    EXPECT_EQ(functionNames(host), (Names{"outer", "inner"}));
+    EXPECT_EQ(host.log, (QStringList{"FF0000: outer() {", "FF0000:", "FF0000:"}));
     EXPECT_TRUE(host.calls.isEmpty());
 }
 
@@ -212,6 +215,39 @@ TEST_F(ScriptTest, TextThatGrowsEndsAtTheTextLimits) {
     EXPECT_TRUE(host.calls.isEmpty());
     run("k4(); Show;");
     EXPECT_EQ(host.calls, Names{"ShowMain"});
+}
+
+// Definitions live as long as the program: one its own events define again and
+// again is kept once, and new ones stop at the store's limit.
+TEST_F(ScriptTest, FunctionDefinitionsEndAtTheStoreLimit) {
+    const QByteArray body(60000, ' ');
+    const QByteArray same = "function z() { Show; " + body + " }";
+    for (int run = 0; run < 300; ++run)
+        script.Run(same);
+    EXPECT_EQ(script.FunctionCount(), 1);
+    EXPECT_EQ(host.functions.size(), 1);
+    EXPECT_EQ(host.log.count(QStringLiteral("FF0000: z() {")), 300);
+    host.log.clear();
+
+    const QString tooMuch = QStringLiteral("Script - Too much function text defined (more than %1 "
+                                           "characters in all functions)")
+                                .arg(TScript::MaxFunctionText);
+    QString error;
+    int defined = 0;
+    while (error.isEmpty() && defined < 1000) {
+        error = errorOf([&] {
+            script.Run("function f" + QByteArray::number(defined) + "() { " + body + " } Show;");
+        });
+        ++defined;
+    }
+    EXPECT_EQ(error, tooMuch);
+    EXPECT_TRUE(host.log.contains(QStringLiteral("FF:") + tooMuch));
+    // Every definition but the refused one is kept, and the limit leaves them room.
+    EXPECT_EQ(script.FunctionCount(), defined);
+    EXPECT_GT(defined, TScript::MaxFunctionText / (body.size() + 1000));
+    EXPECT_EQ(host.calls.size(), defined - 1);
+    run("z();");
+    EXPECT_EQ(host.calls.last(), QStringLiteral("ShowMain"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #endif
 #include <QtTest/QTest>
+#include <algorithm>
 
 using Lines = std::vector<std::string>;
 
@@ -74,32 +75,54 @@ TEST_F(LoadSheetTest, TypeAndVersionMatchExactly) {
     EXPECT_EQ(registry.Count(), 0);
 }
 
-TEST_F(LoadSheetTest, AFileThatDoesNotLoadStopsTheSearch) {
-    writeSheet("a.xml", Sheet("KF", "1.2", "<Form Name=\"F\"/>"));
+// Whatever else lies in the sheet folder, the devices' sheets after it are still found:
+// each entry that is no sheet gets one line naming it and why.
+TEST_F(LoadSheetTest, AnEntryThatIsNoSheetIsPassedOverWithALogLine) {
+    const QDir folder(directory.path());
+    ASSERT_TRUE(folder.mkdir("a.xml"));
     writeSheet("b.xml", "<S type=\"KF\"");
+    // A saved configuration: the identity is on its DEVICE element, not on the root.
+    writeSheet("c.xml", Device);
+    writeSheet("d.xml", "<S version=\"1.2\"/>");
 #ifdef Q_OS_UNIX
-    // A named pipe is no sheet file: reading it would wait for a writer for ever.
-    ASSERT_EQ(mkfifo(QFile::encodeName(directory.filePath("0.xml")).constData(), 0600), 0);
+    // Reading a named pipe would wait for a writer for ever; a link to a device never ends.
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath("0.xml")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("1.xml")));
+    ASSERT_TRUE(QFile::link(folder.filePath("gone"), folder.filePath("2.xml")));
 #endif
+    writeSheet("e.xml", Sheet("KF", "1.2", "<Form Name=\"F\"/>"));
     load();
-    ASSERT_NE(find<TForm>("F"), nullptr);
+    EXPECT_NE(find<TForm>("F"), nullptr);
+    Lines lines = takeLog();
+    const auto passedOver = [&lines](const std::string& file, const std::string& why) {
+        const std::string head = "info|Soubor '" + file + "' není list, přeskočen: ";
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.starts_with(head); });
+        ASSERT_NE(line, lines.end()) << file << " in " << ::testing::PrintToString(lines);
+        EXPECT_NE(line->find(why), std::string::npos) << *line;
+    };
+    passedOver("a.xml", "nelze přečíst");
+    passedOver("b.xml", "");
+    passedOver("c.xml", "kořenový prvek nemá atribut „type“");
+    passedOver("d.xml", "kořenový prvek nemá atribut „type“");
+#ifdef Q_OS_UNIX
+    for (const char* file : {"0.xml", "1.xml", "2.xml"})
+        passedOver(file, "nelze přečíst");
+    const std::size_t foundAt = 8;
+#else
+    const std::size_t foundAt = 5;
+#endif
+    ASSERT_GT(lines.size(), foundAt);
+    EXPECT_EQ(lines[foundAt], Found("e.xml"));
     keep(find<TForm>("F"));
-    takeLog();
 
-    QFile::remove(directory.filePath("a.xml"));
-    writeSheet("c.xml", Sheet("KF", "1.2", "<Form Name=\"G\"/>"));
-    EXPECT_THROW(load(), Error);
-    EXPECT_EQ(takeLog(), (Lines{Loaded}));
+    // A root that names the type and not the version is no sheet either.
+    QFile::remove(folder.filePath("e.xml"));
+    writeSheet("d.xml", "<S type=\"KF\"/>");
+    load();
     EXPECT_EQ(registry.Count(), 0);
-
-    // A directory that matches the pattern fails the same way, and so does a
-    // root without `version`.
-    QFile::remove(directory.filePath("b.xml"));
-    ASSERT_TRUE(QDir(directory.path()).mkdir("b.xml"));
-    EXPECT_THROW(load(), Error);
-    ASSERT_TRUE(QDir(directory.path()).rmdir("b.xml"));
-    writeSheet("b.xml", "<S type=\"KF\"/>");
-    EXPECT_THROW(load(), Error);
+    lines = takeLog();
+    passedOver("d.xml", "kořenový prvek nemá atribut „version“");
 }
 
 TEST_F(LoadSheetTest, ADeviceWithoutIdentityEndsTheLoad) {

@@ -60,8 +60,8 @@ struct Snapshot {
     long residentKb;
     qsizetype descriptors;
     // What the program keeps for the whole run by design: the event and communication
-    // logs, and every script function a sheet defined (a function defined again is
-    // kept again, and the earliest one answers its calls).
+    // logs, and every script function a sheet defined (a function defined again with
+    // other text is kept again, and the earliest one answers its calls).
     long keptKb;
 };
 
