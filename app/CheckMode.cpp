@@ -181,7 +181,14 @@ int CheckMode::run() {
     }
     if (options_.info)
         return printInfo(session);
-    session.setApplyAnswerObserver([this](ApplyOutcome outcome) { answer_ = outcome; });
+    session.setApplyAnswerObserver([this](ApplyOutcome outcome) {
+        answer_ = outcome;
+        loggedInAgain_ = false;
+    });
+    // A device that resets before the question is answered is logged in to again at
+    // once, by the session itself: that login, too, is one to read the settings back in.
+    QObject::connect(&session, &DeviceSession::configurationReceived, &session,
+                     [this] { loggedInAgain_ = answer_.has_value(); });
     session.setSaveObserver([this](const QString&) { saved_ = true; });
     settle();
     if (!options_.compareFile.isEmpty())
@@ -753,7 +760,7 @@ void CheckMode::runSteps(DeviceSession& session) {
 bool CheckMode::reconnectIfAsked(DeviceSession& session) {
     DeviceSession& main = session;
     if (!main.ReconnectRequested())
-        return false;
+        return loggedInAgain_;
     main.ClearReconnectRequested();
     main.Disconnect();
     settle();

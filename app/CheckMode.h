@@ -126,6 +126,8 @@ private:
     std::vector<SettingChange> infoSettings_;
     // How the device answered the last document "Set" sent, and the first dialog after.
     std::optional<ApplyOutcome> answer_;
+    // Whether a configuration came from a new login after the device's answer.
+    bool loggedInAgain_ = false;
     // The device confirmed, and its new configuration lacks settings sent.
     bool notApplied_ = false;
     ConverterLock lock_;

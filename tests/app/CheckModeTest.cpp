@@ -66,6 +66,11 @@ Outcome runProgram(const QStringList& arguments, const QStringList& environment 
     QProcess process;
     process.setWorkingDirectory(workDir.path());
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    // The runs of one test share their converter locks, and no other test's: the
+    // simulators all answer with the sample's serial number, which a run holds for the
+    // whole of its work, so tests running at once would find each other's converter busy.
+    static const QTemporaryDir locks;
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), locks.path());
     for (const QString& entry : environment)
         variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     process.setProcessEnvironment(variables);

@@ -28,6 +28,10 @@ QByteArray runProgram(const QStringList& arguments) {
     QTemporaryDir workDir;
     QProcess process;
     process.setWorkingDirectory(workDir.path());
+    // Converter locks of this test's own: other tests' simulators give the same serial.
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), workDir.path());
+    process.setProcessEnvironment(variables);
     process.start(QStringLiteral(KONFIDOR_PROGRAM), arguments);
     EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
     return process.readAllStandardOutput();

@@ -323,10 +323,10 @@ TEST_F(StoredSheetTest, ALoadWithoutAMatchShowsNoStaleSheet) {
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_TRUE(dialogs.records()[0].text.contains(QStringLiteral("„OTHER“")));
 
-    // A sheet file whose root lacks `type` stops the next search with its error; a
-    // device document that does not load then leaves that file in XML_Sheet.
+    // A sheet file whose root lacks `type` is passed over, the search goes on; a
+    // device document that does not load then leaves no sheet behind.
     writeFile(QStringLiteral("a.xml"), "<SHEET version=\"2.0\"/>");
-    EXPECT_THROW(session().LoadOffline(QStringLiteral("stored.xm")), Error);
+    EXPECT_NO_THROW(session().LoadOffline(QStringLiteral("stored.xm")));
     writeFile(QStringLiteral("broken.xm"), "<XML>");
     EXPECT_THROW(session().LoadOffline(QStringLiteral("broken.xm")), Error);
     session().LoadSheet();
