@@ -759,8 +759,13 @@ void CheckMode::runSteps(DeviceSession& session) {
 // configuration, and its records follow.
 bool CheckMode::reconnectIfAsked(DeviceSession& session) {
     DeviceSession& main = session;
-    if (!main.ReconnectRequested())
+    if (!main.ReconnectRequested()) {
+        // A yes the session acted on itself (the device reset first, or the sheet's
+        // form went): its new login may still be on its way.
+        if (answer_ == ApplyOutcome::Applied && options_.answerYes)
+            waitUntil([this] { return loggedInAgain_; }, NewLoginWaitMs);
         return loggedInAgain_;
+    }
     main.ClearReconnectRequested();
     main.Disconnect();
     settle();

@@ -128,6 +128,9 @@ private:
     std::optional<ApplyOutcome> answer_;
     // Whether a configuration came from a new login after the device's answer.
     bool loggedInAgain_ = false;
+    // How long a new login the session started itself has to bring the configuration:
+    // the connect wait's 30 s and a little for the configuration.
+    static constexpr int NewLoginWaitMs = 40000;
     // The device confirmed, and its new configuration lacks settings sent.
     bool notApplied_ = false;
     ConverterLock lock_;
