@@ -59,15 +59,29 @@ bool reservedOnWindows(const QString& name) {
 // a dot at the end, a name Windows reserves, too long, or one that already looks like
 // a changed name) ends in "-" and a hash of the original. A name used as it is never
 // ends so, so that it never meets a changed one.
-QString folderNameOf(const QString& text) {
+//
+// `text` is "TYPE-SERIAL", or the address for a configuration without both. A name
+// stands as it is only where no other device could give it: an address without a dash
+// (every type and serial joined has one), a type and serial split where the joined
+// text itself would split them (the type takes the first dash-separated part, or the
+// first two where there are more: "DEMO-485-D485-000731" is DEMO-485 and D485-000731;
+// "A"+"B-C" is changed, since "A-B"+"C" reads so), and no lower-case letter, since
+// Windows' folder names do not tell the case. The hash is of the kind and the text, so
+// that an address never meets a type and serial either.
+QString folderNameOf(const QString& text, bool isAddress, qsizetype typeLength = -1) {
     static const QRegularExpression hashed(QStringLiteral("-[0-9a-fA-F]{%1}$").arg(HashDigits));
     QString name = plainName(text);
     if (reservedOnWindows(name))
         name.prepend(u'_');
-    if (name == text && !name.endsWith(u'.') && name.size() <= MaxFolderName &&
-        !hashed.match(name).hasMatch())
+    const QStringList parts = text.split(u'-');
+    const qsizetype readTypeLength =
+        parts.size() >= 3 ? parts[0].size() + 1 + parts[1].size() : parts[0].size();
+    const bool splitAsRead = isAddress ? !text.contains(u'-') : typeLength == readTypeLength;
+    if (splitAsRead && name == text && name == name.toUpper() && !name.endsWith(u'.') &&
+        name.size() <= MaxFolderName && !hashed.match(name).hasMatch())
         return name;
-    return name.left(MaxFolderName - HashDigits - 1) + u'-' + hashOf(text);
+    const QString kind = isAddress ? QStringLiteral("address:") : QStringLiteral("device:");
+    return name.left(MaxFolderName - HashDigits - 1) + u'-' + hashOf(kind + text);
 }
 
 // The folder name earlier versions gave: characters mapped, a hash only for a long
@@ -125,25 +139,27 @@ ConfigurationHistory::ConfigurationHistory(const QString& directory,
       report_(std::move(report)),
       clockMs_(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
-QString ConfigurationHistory::deviceName(const QByteArray& configuration,
-                                         const QString& address) {
+std::pair<QString, QString> ConfigurationHistory::deviceFolder(const QByteArray& configuration,
+                                                               const QString& address) {
     try {
         TXMLDocument document;
         document.loadFromBytes(configuration);
         const ConfigurationIdentity device = IdentityOf(document.documentElement());
-        if (!device.type.isEmpty() && !device.serial.isEmpty())
-            return device.type + u'-' + device.serial;
+        if (!device.type.isEmpty() && !device.serial.isEmpty()) {
+            const QString name = device.type + u'-' + device.serial;
+            return {name, folderNameOf(name, false, device.type.size())};
+        }
     } catch (const std::exception&) {
         // A configuration that does not load is kept under the device's address.
     }
-    return address;
+    return {address, folderNameOf(address, true)};
 }
 
 void ConfigurationHistory::keepReceived(const QByteArray& configuration, const QString& address) {
     if (off_)
         return;
-    const QString device = deviceName(configuration, address);
-    lastFolder_ = folderNameOf(device);
+    const auto [device, folder] = deviceFolder(configuration, address);
+    lastFolder_ = folder;
     lastAddress_ = address;
     keep(configuration, lastFolder_, "received", earlierFolderNameOf(device));
 }
@@ -158,7 +174,7 @@ QString ConfigurationHistory::keepSent(const QByteArray& document, const QString
     // Without a configuration received from that address (a sheet loaded from a
     // file), the document's own identity names the folder.
     const bool sameDevice = address == lastAddress_ && !lastFolder_.isEmpty();
-    return keep(stored, sameDevice ? lastFolder_ : folderNameOf(deviceName(stored, address)), kind);
+    return keep(stored, sameDevice ? lastFolder_ : deviceFolder(stored, address).second, kind);
 }
 
 QString ConfigurationHistory::lastDeviceFolder() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -59,7 +61,9 @@ private:
     static void prune(const QString& folder);
     // The device's type and serial number when the configuration names them, else the
     // address; its folder's name is made from it.
-    static QString deviceName(const QByteArray& configuration, const QString& address);
+    // The device's name and the folder it is kept in.
+    static std::pair<QString, QString> deviceFolder(const QByteArray& configuration,
+                                                    const QString& address);
 
     QString directory_;
     std::function<void(const QByteArray&)> report_;

@@ -68,22 +68,36 @@ TEST_F(ConfigurationHistoryTest, EachDeviceHasAFolderAndEachFileItsTimeAndKind) 
 // Two devices never share a folder, whatever their serial numbers hold, and no folder
 // name is one Windows cannot keep (a dot at the end, a device name such as CON).
 TEST_F(ConfigurationHistoryTest, EveryDeviceHasAFolderOfItsOwn) {
-    const auto folderOf = [this](const QString& serial) {
-        history.keepReceived(
-            QStringLiteral(R"(<XML><DEVICE type="ACME-P" serial="%1"/></XML>)").arg(serial).toUtf8(),
-            "10.0.0.5");
+    const auto folderOf = [this](const QString& serial, const QString& type = "ACME-P") {
+        history.keepReceived(QStringLiteral(R"(<XML><DEVICE type="%1" serial="%2"/></XML>)")
+                                 .arg(type, serial)
+                                 .toUtf8(),
+                             "10.0.0.5");
         return QFileInfo(history.lastDeviceFolder()).fileName();
     };
     const QStringList serials{"X/1", "X:1", "X_1", QStringLiteral("Ž1"), QStringLiteral("Š1"),
-                              "..", ".", "x.", "a b", QString(200, u'7'), QString(200, u'7') + "8"};
+                              "..", ".", "x.", "a b", QString(200, u'7'), QString(200, u'7') + "8",
+                              "x_1"};
+    // Folder names as a system that does not tell the case sees them.
     QSet<QString> folders;
-    for (const QString& serial : serials) {
-        const QString folder = folderOf(serial);
-        EXPECT_FALSE(folders.contains(folder.toLower())) << serial.toStdString();
-        folders.insert(folder.toLower());
+    const auto isNew = [&](const QString& folder) {
         EXPECT_FALSE(folder.endsWith(u'.') || folder.endsWith(u' ')) << folder.toStdString();
         EXPECT_LE(folder.size(), 100);
-    }
+        const bool added = !folders.contains(folder.toLower());
+        folders.insert(folder.toLower());
+        return added;
+    };
+    for (const QString& serial : serials)
+        EXPECT_TRUE(isNew(folderOf(serial))) << serial.toStdString();
+    // A type and a serial that join to the same text, and an address that reads like them.
+    EXPECT_TRUE(isNew(folderOf("C", "A-B")));
+    EXPECT_TRUE(isNew(folderOf("B-C", "A")));
+    EXPECT_TRUE(isNew(folderOf("B-C-D", "A")));
+    EXPECT_TRUE(isNew(folderOf("C-D", "A-B")));
+    history.keepReceived("<XML/>", "A-B-C");
+    EXPECT_TRUE(isNew(QFileInfo(history.lastDeviceFolder()).fileName()));
+    // The sample's folder keeps its name.
+    EXPECT_EQ(folderOf("D485-000731", "DEMO-485"), "DEMO-485-D485-000731");
     // A name that needs no change stays as it is, as folders of earlier versions have it.
     EXPECT_EQ(folderOf("X_1"), "ACME-P-X_1");
     // A serial number made to look like another device's changed name gets a folder
